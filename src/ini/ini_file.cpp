@@ -1,0 +1,2 @@
+#include "ini/ini_file.h"
+// Being written.

@@ -1,0 +1,94 @@
+#pragma once
+// The error family of the tool. Every failure that travels as an exception is one of these;
+// handlers catch `Exception` (and std::bad_alloc, which the report treats alike).
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace velmora {
+
+// Root of the family. Never thrown directly. Records where it was raised, so the report on an
+// unhandled error can show the raise address and the callers above it.
+class Exception {
+ public:
+  static constexpr std::size_t kMaxCallers = 16;
+
+  virtual ~Exception() = default;
+  const std::string& Message() const { return message_; }
+  virtual const char* ClassName() const { return "Exception"; }
+
+  // Code address at which the error was raised, and the return addresses above it, innermost first.
+  std::uintptr_t RaiseAddress() const { return raiseAddress_; }
+  std::size_t CallerCount() const { return callerCount_; }
+  std::uintptr_t Caller(std::size_t i) const { return callers_[i]; }
+
+ protected:
+  explicit Exception(std::string message);
+
+ private:
+  std::string message_;
+  std::uintptr_t raiseAddress_ = 0;
+  std::uintptr_t callers_[kMaxCallers] = {};
+  std::size_t callerCount_ = 0;
+};
+
+class EInOutError : public Exception {
+ public:
+  EInOutError(std::string message, std::int32_t ioErrorCode)
+      : Exception(std::move(message)), ioErrorCode_(ioErrorCode) {}
+  const char* ClassName() const override { return "EInOutError"; }
+  std::int32_t IoErrorCode() const { return ioErrorCode_; }
+
+ private:
+  std::int32_t ioErrorCode_;
+};
+
+class EStreamError : public Exception {
+ public:
+  const char* ClassName() const override { return "EStreamError"; }
+
+ protected:
+  using Exception::Exception;
+};
+
+class EFCreateError : public EStreamError {
+ public:
+  explicit EFCreateError(std::string message) : EStreamError(std::move(message)) {}
+  const char* ClassName() const override { return "EFCreateError"; }
+};
+
+class EFOpenError : public EStreamError {
+ public:
+  explicit EFOpenError(std::string message) : EStreamError(std::move(message)) {}
+  const char* ClassName() const override { return "EFOpenError"; }
+};
+
+class EFilerError : public EStreamError {
+ public:
+  const char* ClassName() const override { return "EFilerError"; }
+
+ protected:
+  using EStreamError::EStreamError;
+};
+
+class EReadError : public EFilerError {
+ public:
+  explicit EReadError(std::string message) : EFilerError(std::move(message)) {}
+  const char* ClassName() const override { return "EReadError"; }
+};
+
+class EWriteError : public EFilerError {
+ public:
+  explicit EWriteError(std::string message) : EFilerError(std::move(message)) {}
+  const char* ClassName() const override { return "EWriteError"; }
+};
+
+// The message and class name the report and the patch step's error line use for exhausted memory.
+inline constexpr const char* kOutOfMemoryClassName = "EOutOfMemory";
+inline constexpr const char* kOutOfMemoryMessage = "Out of memory";
+
+// Fills a "...%s...%s..." template: each %s in turn takes the next argument, bytes as they are.
+std::string FormatMessage(const char* format, const std::string& first, const std::string& second = {});
+
+}  // namespace velmora

@@ -1,0 +1,138 @@
+// POSIX backend: generic POSIX code only (Linux and macOS); no Windows names here.
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#ifdef __linux__
+#include <sys/syscall.h>
+#endif
+
+#include "platform/file_system.h"
+#include "platform/path_rules.h"
+
+namespace velmora {
+namespace {
+
+// The target a symbolic link names, joined to the link's directory when it is relative.
+bool ReadLinkTarget(const std::string& link, std::string& target) {
+  std::vector<char> buffer(256);
+  for (;;) {
+    const ssize_t n = readlink(link.c_str(), buffer.data(), buffer.size());
+    if (n < 0) return false;
+    if (static_cast<std::size_t>(n) < buffer.size()) {
+      target.assign(buffer.data(), n);
+      break;
+    }
+    buffer.resize(buffer.size() * 2);
+  }
+  if (!target.empty() && target[0] != '/') {
+    target = PathDirectoryPart(link, PathStyle::Posix) + target;
+  }
+  return true;
+}
+
+// One existence query for both kinds of entry; one level of link is followed.
+bool IsExistingEntry(const std::string& path, bool followLinks, bool wantDirectory) {
+  struct stat info;
+  if (path.empty() || lstat(path.c_str(), &info) != 0) return false;
+  if (S_ISLNK(info.st_mode) && followLinks) {
+    std::string target;
+    if (!ReadLinkTarget(path, target)) return false;
+    return IsExistingEntry(target, false, wantDirectory);
+  }
+  return S_ISDIR(info.st_mode) == wantDirectory;
+}
+
+int SyncDirectoryOf(const std::string& path) {
+  std::string dir = PathDirectoryPart(path, PathStyle::Posix);
+  if (dir.empty()) dir = ".";
+  const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  const int result = fsync(fd) == 0 ? 0 : errno;
+  close(fd);
+  // Some file systems cannot sync a directory; the rename itself has still happened.
+  return result == EINVAL ? 0 : result;
+}
+
+}  // namespace
+
+bool IsExistingFile(const std::string& path, bool followLinks) {
+  return IsExistingEntry(path, followLinks, false);
+}
+
+bool IsExistingDirectory(const std::string& path, bool followLinks) {
+  return IsExistingEntry(path, followLinks, true);
+}
+
+bool MakeDirectory(const std::string& path) { return mkdir(path.c_str(), 0777) == 0; }
+
+bool RemoveFile(const std::string& path) { return unlink(path.c_str()) == 0; }
+
+std::string ResolveWriteTarget(const std::string& path) {
+  struct stat info;
+  if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+  char* resolved = realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) return path;
+  std::string target(resolved);
+  free(resolved);
+  return target;
+}
+
+int RenameNoReplace(const std::string& source, const std::string& destination) {
+#ifdef __linux__
+  // renameat2 refuses an existing destination in one step, and works where hard links do not.
+  constexpr unsigned kRenameNoReplace = 1;
+  if (syscall(SYS_renameat2, AT_FDCWD, source.c_str(), AT_FDCWD, destination.c_str(),
+              kRenameNoReplace) == 0) {
+    return SyncDirectoryOf(destination);
+  }
+  if (errno != ENOSYS && errno != EINVAL) return errno;
+#endif
+  // A hard link never replaces an existing entry and never follows a link at that name.
+  if (link(source.c_str(), destination.c_str()) != 0) return errno;
+  unlink(source.c_str());
+  return SyncDirectoryOf(destination);
+}
+
+int CopyPermissions(const std::string& source, const std::string& destination) {
+  struct stat info;
+  if (stat(source.c_str(), &info) != 0) return errno;
+  if (chmod(destination.c_str(), info.st_mode & 07777) != 0) return errno;
+  // Only root may hand a file to another owner; for others the file already has theirs.
+  if (chown(destination.c_str(), info.st_uid, info.st_gid) != 0 && errno != EPERM) return errno;
+  return 0;
+}
+
+int ReplaceFileDurably(const std::string& source, const std::string& target) {
+  struct stat info;
+  if (stat(target.c_str(), &info) == 0) {
+    const int error = CopyPermissions(target, source);
+    if (error != 0) return error;
+  } else {
+    // A new file gets the permissions any new file would get here.
+    const mode_t mask = umask(0);
+    umask(mask);
+    chmod(source.c_str(), 0666 & ~mask);
+  }
+  if (rename(source.c_str(), target.c_str()) != 0) return errno;
+  return SyncDirectoryOf(target);
+}
+
+int ProbeWritable(const std::string& path) {
+  // O_NONBLOCK keeps a FIFO at that name from blocking the probe.
+  const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? 0 : errno;
+  close(fd);
+  return 0;
+}
+
+std::string SystemErrorText(int code) { return strerror(code); }
+
+}  // namespace velmora
