@@ -1,0 +1,163 @@
+// The built tool, run in real temporary PHP directories: output byte for byte, exit code, and
+// what it leaves on disk.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fault_injection.h"
+#include "tool_run.h"
+
+namespace velmora::test {
+namespace {
+
+using Names = std::vector<std::string>;
+
+const char kPhpIni[] =
+    "[PHP]\n"
+    "; main switches\n"
+    "engine = On\n"
+    "   memory_limit=128M\n"
+    "\n"
+    "[curl]\n"
+    "; certificate bundle for cURL\n"
+    ";curl.cainfo =\n"
+    "\n"
+    "[Date]\n"
+    "date.timezone = UTC\n";
+
+std::string PatchedIni(const std::string& value) {
+  return "[PHP]\r\n; main switches\r\nengine=On\r\nmemory_limit=128M\r\n\r\n"
+         "[curl]\r\n; certificate bundle for cURL\r\n;curl.cainfo =\r\ncurl.cainfo=" + value +
+         "\r\n\r\n[Date]\r\ndate.timezone=UTC\r\n\r\n[openssl]\r\nopenssl.cafile=" + value + "\r\n";
+}
+
+std::string OkLine(const PhpDirectory& php) {
+  return "[OK] Patched php.ini with cert path: " + php.CertValue() + "\r\n";
+}
+
+TEST(Tool, PatchesPhpIniMakesCertDirectoryAndBackupAndReportsOk) {
+  PhpDirectory php;
+  WriteFileBytes(php.At("php.ini"), kPhpIni);
+  const RunResult run = php.Run();
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out, php.Banner() + OkLine(php));
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(ReadFileBytes(php.At("php.ini")), PatchedIni(php.CertValue()));
+  EXPECT_EQ(ReadFileBytes(php.At("php.ini.bak")), kPhpIni);
+  EXPECT_TRUE(DirectoryExists(php.At("cert")));
+  EXPECT_FALSE(FileExists(php.At("cert") + Separator() + "cert.pem"));  // only named, never made
+  EXPECT_EQ(php.Entries(), (Names{"cert", "php.ini", "php.ini.bak"}));
+}
+
+TEST(Tool, SecondRunGivesTheSameOutputAndBytesAndKeepsTheFirstBackup) {
+  PhpDirectory php;
+  WriteFileBytes(php.At("php.ini"), kPhpIni);
+  const RunResult first = php.Run();
+  const std::string afterFirst = ReadFileBytes(php.At("php.ini"));
+  const RunResult second = php.Run({}, {"--ignored", "argument"});
+  EXPECT_EQ(second.exitCode, 0);
+  EXPECT_EQ(second.out, first.out);
+  EXPECT_EQ(ReadFileBytes(php.At("php.ini")), afterFirst);
+  EXPECT_EQ(ReadFileBytes(php.At("php.ini.bak")), kPhpIni);
+  EXPECT_EQ(php.Entries(), (Names{"cert", "php.ini", "php.ini.bak"}));
+}
+
+TEST(Tool, MissingPhpIniWarnsAndChangesNothing) {
+  PhpDirectory php;
+  const RunResult run = php.Run();
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out, php.Banner() + "[WARN] php.ini not found: " + php.Prefix() + "php.ini\r\n");
+  EXPECT_EQ(php.Entries(), Names{});
+}
+
+TEST(Tool, DirectoryNamedPhpIniIsNoPhpIni) {
+  PhpDirectory php;
+  MakeDir(php.At("php.ini"));
+  const RunResult run = php.Run();
+  EXPECT_EQ(run.out, php.Banner() + "[WARN] php.ini not found: " + php.Prefix() + "php.ini\r\n");
+  EXPECT_EQ(php.Entries(), Names{"php.ini"});
+}
+
+TEST(Tool, FileNamedCertStopsBeforeBackupAndPatch) {
+  PhpDirectory php;
+  WriteFileBytes(php.At("php.ini"), kPhpIni);
+  WriteFileBytes(php.At("cert"), "in the way");
+  const RunResult run = php.Run();
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out, php.Banner() + "[ERROR] Cannot create cert directory: " + php.Prefix() +
+                         "cert" + Separator() + "\r\n");
+  EXPECT_EQ(ReadFileBytes(php.At("php.ini")), kPhpIni);
+  EXPECT_EQ(php.Entries(), (Names{"cert", "php.ini"}));
+}
+
+TEST(Tool, ExistingBackupIsNeverReplacedEvenWhenItDiffers) {
+  PhpDirectory php;
+  WriteFileBytes(php.At("php.ini"), kPhpIni);
+  WriteFileBytes(php.At("php.ini.bak"), "an older backup");
+  MakeDir(php.At("cert"));
+  const RunResult run = php.Run();
+  EXPECT_EQ(run.out, php.Banner() + OkLine(php));
+  EXPECT_EQ(ReadFileBytes(php.At("php.ini.bak")), "an older backup");
+  EXPECT_EQ(ReadFileBytes(php.At("php.ini")), PatchedIni(php.CertValue()));
+}
+
+TEST(Tool, DirectoryNamedLikeTheBackupFailsTheCopySilentlyAndThePatchGoesOn) {
+  PhpDirectory php;
+  WriteFileBytes(php.At("php.ini"), kPhpIni);
+  MakeDir(php.At("php.ini.bak"));
+  const RunResult run = php.Run();
+  EXPECT_EQ(run.out, php.Banner() + OkLine(php));
+  EXPECT_EQ(ReadFileBytes(php.At("php.ini")), PatchedIni(php.CertValue()));
+  EXPECT_EQ(ListDirectory(php.At("php.ini.bak")), Names{});
+  EXPECT_EQ(php.Entries(), (Names{"cert", "php.ini", "php.ini.bak"}));  // no temporary left
+}
+
+TEST(Tool, UnwritablePhpIniIsReportedAndKeptWhole) {
+  PhpDirectory php;
+  WriteFileBytes(php.At("php.ini"), kPhpIni);
+  if (!SetImmutable(php.At("php.ini"), true)) GTEST_SKIP() << "cannot make a file immutable here";
+  const RunResult run = php.Run();
+  SetImmutable(php.At("php.ini"), false);
+  EXPECT_EQ(run.exitCode, 0);
+  const std::string expectedStart = php.Banner() + "[ERROR] Failed to patch php.ini: " +
+                                    "Unable to create file \"" + php.At("php.ini") + "\": ";
+  EXPECT_EQ(run.out.rfind(expectedStart, 0), 0u) << run.out;
+  EXPECT_EQ(run.out.find("\r\n", expectedStart.size()), run.out.size() - 2);  // one line only
+  EXPECT_EQ(ReadFileBytes(php.At("php.ini")), kPhpIni);
+  EXPECT_EQ(ReadFileBytes(php.At("php.ini.bak")), kPhpIni);
+  EXPECT_EQ(php.Entries(), (Names{"cert", "php.ini", "php.ini.bak"}));
+}
+
+void ExpectUnhandledReport(const RunResult& run) {
+  EXPECT_EQ(run.exitCode, 217);
+  const std::string head = "An unhandled exception occurred at $";
+  ASSERT_EQ(run.err.rfind(head, 0), 0u) << run.err;
+  const std::size_t lineEnd = run.err.find("\r\n");
+  ASSERT_EQ(lineEnd, head.size() + 16 + 1);  // 16 hex digits and a colon
+  EXPECT_EQ(run.err[lineEnd - 1], ':');
+  EXPECT_EQ(run.err.substr(lineEnd + 2, 24), "EInOutError: Disk Full\r\n");
+  EXPECT_EQ(run.err.substr(run.err.size() - 4), "\r\n\r\n");  // ends with an empty line
+}
+
+TEST(Tool, StandardOutputOnAFullDeviceEndsWith217AndTouchesNothing) {
+  if (!HasFullDevice()) GTEST_SKIP() << "no full device here";
+  PhpDirectory php;
+  WriteFileBytes(php.At("php.ini"), kPhpIni);
+  const RunResult run = php.Run(OutputTarget::FullDevice);
+  ExpectUnhandledReport(run);
+  EXPECT_EQ(ReadFileBytes(php.At("php.ini")), kPhpIni);
+  EXPECT_EQ(php.Entries(), Names{"php.ini"});
+}
+
+TEST(Tool, ReaderThatHasGoneEndsWith217AndTouchesNothing) {
+  PhpDirectory php;
+  WriteFileBytes(php.At("php.ini"), kPhpIni);
+  const RunResult run = php.Run(OutputTarget::ReaderGone);
+  ExpectUnhandledReport(run);
+  EXPECT_EQ(ReadFileBytes(php.At("php.ini")), kPhpIni);
+  EXPECT_EQ(php.Entries(), Names{"php.ini"});
+}
+
+}  // namespace
+}  // namespace velmora::test
