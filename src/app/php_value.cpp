@@ -18,7 +18,7 @@ std::string PhpIniValue(std::string_view value) {
     throw EWriteError("The certificate path holds a line break, which an INI value cannot hold");
   }
   if (!NeedsQuotes(value)) return std::string(value);
-  if (value.find('\'') == std::string_view::npos) return "'" + std::string(value) + "'";
+  if (value.find('\'') == std::string_view::npos) return std::string("'").append(value).append("'");
   std::string quoted = "\"";
   for (char c : value) {
     if (c == '\\' || c == '"' || c == '$') quoted += '\\';

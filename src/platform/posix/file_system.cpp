@@ -51,9 +51,8 @@ bool IsExistingEntry(const std::string& path, bool followLinks, bool wantDirecto
 }
 
 int SyncDirectoryOf(const std::string& path) {
-  std::string dir = PathDirectoryPart(path, PathStyle::Posix);
-  if (dir.empty()) dir = ".";
-  const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const std::string dir = PathDirectoryPart(path, PathStyle::Posix);
+  const int fd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return errno;
   const int result = fsync(fd) == 0 ? 0 : errno;
   close(fd);
