@@ -1,0 +1,42 @@
+// Win32 backend: Windows API code only. The standard handles and the console.
+#include "platform/console.h"
+
+#include "platform/win32/windows_support.h"
+
+namespace velmora {
+namespace {
+
+HANDLE AsHandle(NativeHandle handle) { return reinterpret_cast<HANDLE>(handle); }
+
+}  // namespace
+
+NativeHandle StandardHandle(StandardStream which) {
+  DWORD id = STD_OUTPUT_HANDLE;
+  switch (which) {
+    case StandardStream::Input:
+      id = STD_INPUT_HANDLE;
+      break;
+    case StandardStream::Output:
+      id = STD_OUTPUT_HANDLE;
+      break;
+    case StandardStream::Error:
+      id = STD_ERROR_HANDLE;
+      break;
+  }
+  return reinterpret_cast<NativeHandle>(GetStdHandle(id));
+}
+
+std::uint32_t WriteToHandle(NativeHandle handle, const void* data, std::uint32_t count) {
+  DWORD written = 0;
+  if (!WriteFile(AsHandle(handle), data, count, &written, nullptr)) return 0;
+  return written;
+}
+
+bool IsConsoleHandle(NativeHandle handle) {
+  DWORD mode = 0;
+  return GetConsoleMode(AsHandle(handle), &mode) != 0;
+}
+
+std::uint32_t ConsoleOutputCodePage() { return GetConsoleOutputCP(); }
+
+}  // namespace velmora

@@ -1,0 +1,83 @@
+// Win32 backend: Windows API code only. File streams on Windows file handles.
+#include "platform/file_stream.h"
+
+#include "platform/exceptions.h"
+#include "platform/file_system.h"
+#include "platform/win32/windows_support.h"
+
+namespace velmora {
+namespace {
+
+HANDLE AsHandle(NativeHandle handle) { return reinterpret_cast<HANDLE>(handle); }
+
+HANDLE OpenHandle(const std::string& path, OpenMode mode) {
+  const std::wstring wide = win32::WidenPath(path);
+  if (mode == CreateNewForWriting) {
+    // The name must be free; a link standing there is not followed but makes the call fail.
+    return CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  }
+  if ((mode & 0xFF00) != 0) {
+    return CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+  }
+  return CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+}  // namespace
+
+TFileStream::TFileStream(const std::string& path, OpenMode mode)
+    : THandleStream(reinterpret_cast<NativeHandle>(INVALID_HANDLE_VALUE)), path_(path) {
+  const HANDLE handle = OpenHandle(path, mode);
+  if (handle == INVALID_HANDLE_VALUE) {
+    // Read first: building the message makes further calls that may change the last error.
+    const DWORD code = GetLastError();
+    const std::string text = SystemErrorText(static_cast<int>(code));
+    if ((mode & 0xFF00) != 0) {
+      throw EFCreateError(FormatMessage("Unable to create file \"%s\": %s", path, text));
+    }
+    throw EFOpenError(FormatMessage("Unable to open file \"%s\": %s", path, text));
+  }
+  handle_ = reinterpret_cast<NativeHandle>(handle);
+}
+
+TFileStream::~TFileStream() {
+  if (AsHandle(handle_) != INVALID_HANDLE_VALUE) CloseHandle(AsHandle(handle_));
+}
+
+int TFileStream::FlushToDisk() {
+  return FlushFileBuffers(AsHandle(handle_)) ? 0 : static_cast<int>(GetLastError());
+}
+
+std::uint32_t THandleStream::ReadBytes(void* buffer, std::uint32_t count) {
+  DWORD read = 0;
+  if (!ReadFile(AsHandle(handle_), buffer, count, &read, nullptr)) {
+    lastErrorCode_ = static_cast<int>(GetLastError());
+    return 0;
+  }
+  return read;
+}
+
+std::uint32_t THandleStream::WriteBytes(const void* buffer, std::uint32_t count) {
+  DWORD written = 0;
+  if (!WriteFile(AsHandle(handle_), buffer, count, &written, nullptr)) {
+    lastErrorCode_ = static_cast<int>(GetLastError());
+    return 0;
+  }
+  return written;
+}
+
+std::int64_t THandleStream::SeekTo(std::int64_t offset, int origin) {
+  const DWORD method = origin == 0 ? FILE_BEGIN : origin == 1 ? FILE_CURRENT : FILE_END;
+  LONG high = static_cast<LONG>(offset >> 32);
+  // 0xFFFFFFFF is also a valid low part; only the last error tells a failure apart.
+  SetLastError(NO_ERROR);
+  const DWORD low =
+      SetFilePointer(AsHandle(handle_), static_cast<LONG>(offset & 0xFFFFFFFF), &high, method);
+  if (low == INVALID_SET_FILE_POINTER && GetLastError() != NO_ERROR) return -1;
+  return static_cast<std::int64_t>((static_cast<std::uint64_t>(static_cast<DWORD>(high)) << 32) |
+                                   low);
+}
+
+}  // namespace velmora

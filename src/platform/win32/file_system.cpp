@@ -1,0 +1,163 @@
+// Win32 backend: Windows API code only. File-system queries and operations on wide paths.
+#include "platform/file_system.h"
+
+#include <string>
+
+#include "platform/win32/reparse_point.h"
+#include "platform/win32/windows_support.h"
+
+namespace velmora {
+namespace {
+
+using win32::WidenPath;
+
+// Errors with which the attribute query says that nothing is there; any other refusal (access,
+// sharing) is answered by a directory search instead.
+bool MeansAbsent(DWORD code) {
+  switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_NOT_READY:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+    case ERROR_INVALID_PARAMETER:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool HasDirectoryBit(DWORD attributes) { return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
+
+// One existence query for both kinds of entry; one level of link is followed.
+bool IsExistingEntry(const std::wstring& path, bool followLinks, bool wantDirectory) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    if (MeansAbsent(GetLastError())) return false;
+    WIN32_FIND_DATAW found;
+    win32::ScopedFindHandle search(FindFirstFileExW(path.c_str(), FindExInfoStandard, &found,
+                                                    FindExSearchNameMatch, nullptr, 0));
+    return search.Valid() && HasDirectoryBit(found.dwFileAttributes) == wantDirectory;
+  }
+  if (HasDirectoryBit(attributes) != wantDirectory) return false;
+  if (!followLinks || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return true;
+  std::wstring target;
+  switch (win32::FollowLink(path, target)) {
+    case win32::LinkState::TargetFound:
+      return IsExistingEntry(target, false, wantDirectory);
+    case win32::LinkState::OtherKind:
+      return true;
+    case win32::LinkState::TargetMissing:
+      break;
+  }
+  return false;
+}
+
+int LastErrorOr0(BOOL succeeded) { return succeeded ? 0 : static_cast<int>(GetLastError()); }
+
+// The final path of the file a handle is open on, without the \\?\ (or \\?\UNC\) prefix the
+// call puts before it.
+std::wstring FinalPathOf(HANDLE file) {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD size = static_cast<DWORD>(path.size());
+    const DWORD length = GetFinalPathNameByHandleW(file, path.data(), size, FILE_NAME_NORMALIZED);
+    if (length == 0) return {};
+    if (length < size) {
+      path.resize(length);
+      break;
+    }
+    path.resize(length);  // the size needed, terminator included
+  }
+  if (path.rfind(L"\\\\?\\UNC\\", 0) == 0) return L"\\" + path.substr(7);
+  if (path.rfind(L"\\\\?\\", 0) == 0) return path.substr(4);
+  return path;
+}
+
+}  // namespace
+
+bool IsExistingFile(const std::string& path, bool followLinks) {
+  return IsExistingEntry(WidenPath(path), followLinks, false);
+}
+
+bool IsExistingDirectory(const std::string& path, bool followLinks) {
+  return IsExistingEntry(WidenPath(path), followLinks, true);
+}
+
+bool MakeDirectory(const std::string& path) {
+  return CreateDirectoryW(WidenPath(path).c_str(), nullptr) != 0;
+}
+
+bool RemoveFile(const std::string& path) { return DeleteFileW(WidenPath(path).c_str()) != 0; }
+
+std::string ResolveWriteTarget(const std::string& path) {
+  const std::wstring wide = WidenPath(path);
+  const std::optional<ReparseTarget> link = win32::ReadReparsePoint(wide);
+  if (!link || link->kind != ReparseKind::SymbolicLink) return path;
+  win32::ScopedHandle file(CreateFileW(
+      wide.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!file.Valid()) return path;
+  const std::wstring target = FinalPathOf(file.Get());
+  // A character the working code page lacks turns into '?', which no file name holds: a write
+  // there fails rather than replacing the link by a plain file.
+  return target.empty() ? path : win32::NarrowToAnsi(target);
+}
+
+int RenameNoReplace(const std::string& source, const std::string& destination) {
+  // Without MOVEFILE_REPLACE_EXISTING any entry at the name, a link included, makes the move fail.
+  return LastErrorOr0(MoveFileExW(WidenPath(source).c_str(), WidenPath(destination).c_str(),
+                                  MOVEFILE_WRITE_THROUGH));
+}
+
+int ReplaceFileDurably(const std::string& source, const std::string& target) {
+  const std::wstring from = WidenPath(source);
+  const std::wstring to = WidenPath(target);
+  if (GetFileAttributesW(to.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    return LastErrorOr0(MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH));
+  }
+  // ReplaceFileW gives the new file the replaced file's attributes and access rights, where a
+  // move would leave it with the directory's defaults.
+  if (ReplaceFileW(to.c_str(), from.c_str(), nullptr, 0, nullptr, nullptr)) return 0;
+  const DWORD code = GetLastError();
+  switch (code) {
+    case ERROR_INVALID_FUNCTION:
+    case ERROR_NOT_SUPPORTED:
+    case ERROR_CALL_NOT_IMPLEMENTED:
+    case ERROR_INVALID_PARAMETER:
+      // The file system (some network shares, FAT volumes) cannot replace in this way; a move
+      // still replaces in one step, only without carrying the old file's attributes over.
+      return LastErrorOr0(MoveFileExW(from.c_str(), to.c_str(),
+                                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+    default:
+      return static_cast<int>(code);
+  }
+}
+
+int CopyPermissions(const std::string&, const std::string&) {
+  // A replaced file's access rights travel with ReplaceFileW; a new file takes the directory's.
+  return 0;
+}
+
+int ProbeWritable(const std::string& path) {
+  win32::ScopedHandle file(CreateFileW(WidenPath(path).c_str(), GENERIC_WRITE, 0, nullptr,
+                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (file.Valid()) return 0;
+  const DWORD code = GetLastError();
+  return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? 0 : static_cast<int>(code);
+}
+
+std::string SystemErrorText(int code) {
+  constexpr DWORD kUnits = 255;
+  wchar_t text[kUnits];
+  // Inserts stay as they are: the message is asked for without arguments.
+  DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                           static_cast<DWORD>(code), LANG_USER_DEFAULT, text, kUnits, nullptr);
+  if (n > 1 && text[n - 2] == L'\r' && text[n - 1] == L'\n') n -= 2;
+  return win32::NarrowToAnsi(std::wstring_view(text, n));
+}
+
+}  // namespace velmora

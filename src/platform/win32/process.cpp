@@ -1,0 +1,48 @@
+// Win32 backend: Windows API code only. Start-up, the executable's path, stack capture, exit.
+#include "platform/process.h"
+
+#include <string>
+
+#include "platform/path_rules.h"
+#include "platform/win32/windows_support.h"
+
+namespace velmora {
+
+PathStyle NativePathStyle() { return PathStyle::Windows; }
+
+void PrepareProcess() {
+  // A query on an empty removable drive must answer false, not wait for a "insert a disk" box.
+  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+}
+
+std::string QueryExecutablePath() {
+  // The call cuts a path that does not fit; grow the buffer until the whole path fits, up to the
+  // longest path Windows can hold.
+  constexpr DWORD kLongestPath = 32768;
+  std::wstring buffer(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD size = static_cast<DWORD>(buffer.size());
+    const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), size);
+    if (length == 0) return {};
+    if (length < size) {
+      buffer.resize(length);
+      return win32::NarrowToAnsi(buffer);
+    }
+    if (size >= kLongestPath) return {};
+    buffer.resize(size * 2);
+  }
+}
+
+std::size_t CaptureCallerAddresses(std::uintptr_t* out, std::size_t max) {
+  // Skip this function and its caller (the exception's constructor).
+  constexpr DWORD kSkipped = 2;
+  void* frames[62];
+  const DWORD wanted = static_cast<DWORD>(max < 62 ? max : 62);
+  const WORD count = RtlCaptureStackBackTrace(kSkipped, wanted, frames, nullptr);
+  for (WORD i = 0; i < count; ++i) out[i] = reinterpret_cast<std::uintptr_t>(frames[i]);
+  return count;
+}
+
+void ExitProcessWith(std::uint32_t code) { ExitProcess(code); }
+
+}  // namespace velmora

@@ -1,0 +1,24 @@
+#pragma once
+// Win32 backend: reading the target of a link (symbolic link or junction) from the file system.
+
+#include <optional>
+#include <string>
+
+#include "platform/reparse_data.h"
+
+namespace velmora::win32 {
+
+// The reparse data of the entry at `path` itself (a link is opened, not followed). Empty when the
+// entry cannot be opened, is no reparse point, or its data is malformed.
+std::optional<ReparseTarget> ReadReparsePoint(const std::wstring& path);
+
+enum class LinkState {
+  TargetFound,    // `target` holds the absolute path of an existing entry
+  TargetMissing,  // the link cannot be read, or what it names is not there
+  OtherKind,      // a reparse point that is no link: it stands for itself
+};
+
+// Follows the link at `path` one level.
+LinkState FollowLink(const std::wstring& path, std::wstring& target);
+
+}  // namespace velmora::win32
