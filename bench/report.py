@@ -131,7 +131,8 @@ def targets(results):
     rows.append(("production", "crudini at least 20x slower than Velmora",
                  ratio(crudini, velmora), crudini / velmora >= 20 if crudini and velmora else None))
     # crudini forces nothing to the disk, so its lead over the floor caps the ratio above.
-    notes = {1: f"(crudini / floor, the ceiling for any tool with these fsyncs: {ratio(crudini, floor)})"}
+    ceiling = ratio(crudini, floor)
+    notes = {1: f"(crudini / floor, the ceiling for any tool with these fsyncs: {ceiling})"}
     floor = results.median("100MB", "floor")
     velmora = results.median("100MB", "velmora")
     rows.append(("100MB", "Velmora within 2x of the floor",
