@@ -1,11 +1,18 @@
 #pragma once
 // The INI document: an ordered model of sections and entries bound to one file, loaded whole,
 // changed by SetValue, and written back whole in one fixed layout.
+//
+// Names and values in the model are views into text the document owns: the text it loaded or last
+// wrote, and copies of what SetValue was given. They stay valid until the next Save rebuilds the
+// model, so a section or entry must not be kept across a Save.
 
 #include <cstdint>
-#include <memory>
+#include <deque>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "ini/ini_text.h"
 
 namespace velmora {
 
@@ -21,6 +28,8 @@ class TEncoding {
   Kind GetKind() const { return kind_; }
   // The byte-order mark written ahead of the text when the document has one; empty for ANSI.
   const std::string& Preamble() const { return preamble_; }
+  // The code page the file's bytes are in: the working code page for ANSI, else 65001, 1200, 1201.
+  std::uint32_t CodePage() const;
 
  private:
   TEncoding(Kind kind, std::string preamble) : kind_(kind), preamble_(std::move(preamble)) {}
@@ -28,27 +37,42 @@ class TEncoding {
   std::string preamble_;
 };
 
-// One entry: a comment line (KeyName begins with ';'), a key line, or a loose line (empty
-// KeyName, the line's text as KeyValue).
+// One entry: a comment line (KeyName begins with ';', KeyValue empty), a key line, or a loose line
+// (a line without '=': empty KeyName, the trimmed line as KeyValue, Loose set). A key line that
+// began with '=' also has an empty KeyName, but is not loose.
 struct TIniFileKey {
-  std::string KeyName;
-  std::string KeyValue;
+  std::string_view KeyName;
+  std::string_view KeyValue;
+  bool Loose = false;
 };
 
-using TIniFileKeyList = std::vector<std::unique_ptr<TIniFileKey>>;
+// The entries of one section in file order; it owns them. Entries are only ever appended.
+using TIniFileKeyList = std::vector<TIniFileKey>;
+
+enum class TSectionKind : std::uint8_t {
+  Header,          // made from a "[name]" line or by SetValue; written with its brackets
+  LeadingComment,  // made from a comment line ahead of every header; named by that line
+  Headerless,      // the lines ahead of the first header or comment line; no name, never found
+};
 
 struct TIniFileSection {
-  std::string SectionName;
+  std::string_view SectionName;  // between the brackets, untrimmed; may be empty
+  TSectionKind Kind = TSectionKind::Header;
   TIniFileKeyList Entries;
 };
 
-using TIniFileSectionList = std::vector<std::unique_ptr<TIniFileSection>>;
+// The sections of one document in file order; it owns them. Sections are only ever appended.
+using TIniFileSectionList = std::vector<TIniFileSection>;
 
-// True when `text` is not empty and its first byte is ';'.
-bool IsCommentLine(std::string_view text);
+// The model the lines of `text` describe (lines cut by SplitLines). Blank lines leave nothing;
+// every other line becomes a section or an entry, in order. The names and values are views into
+// `text`.
+TIniFileSectionList ParseLines(std::string_view text);
 
-// Cuts text into lines: CR LF, a lone CR and a lone LF each end one line.
-std::vector<std::string> SplitLines(std::string_view text);
+// The document in its written layout, in the working code page: one line per section header,
+// leading comment, comment and entry, an empty line after each header section but the last, and
+// CR LF after every line.
+std::string LayoutText(const TIniFileSectionList& sections);
 
 class TCustomIniFile {
  public:
@@ -56,21 +80,36 @@ class TCustomIniFile {
   TCustomIniFile(const TCustomIniFile&) = delete;
   TCustomIniFile& operator=(const TCustomIniFile&) = delete;
 
+  // The encoding the file was read in; null until an existing file has been loaded.
   const TEncoding* TextEncoding() const { return textEncoding_; }
   const std::string& DocumentPath() const { return documentPath_; }
   const TIniFileSectionList& Sections() const { return sections_; }
 
-  // First section whose name matches (ASCII letters without regard to case); null when none.
-  TIniFileSection* FindSection(std::string_view name) const;
-  // First entry of `entries` whose KeyName matches; null when none.
-  static TIniFileKey* FindKey(const TIniFileKeyList& entries, std::string_view name);
+  // The first header section whose name matches (ASCII letters without regard to case); null when
+  // none, and always null for an empty name or one that begins with ';'.
+  const TIniFileSection* FindSection(std::string_view name) const;
+  TIniFileSection* FindSection(std::string_view name);
+  // The first entry of `entries` whose KeyName matches; null when none, and always null for an
+  // empty name or one that begins with ';'.
+  static const TIniFileKey* FindKey(const TIniFileKeyList& entries, std::string_view name);
+  static TIniFileKey* FindKey(TIniFileKeyList& entries, std::string_view name);
 
  protected:
   explicit TCustomIniFile(std::string path) : documentPath_(std::move(path)) {}
 
+  // Replaces the whole model by the one `text` describes; the document keeps `text` as the
+  // storage of its names and values.
+  void RebuildFrom(std::string text);
+  // A copy of `text` that lives until the next rebuild.
+  std::string_view Keep(std::string_view text);
+
   const TEncoding* textEncoding_ = nullptr;
   std::string documentPath_;
   TIniFileSectionList sections_;
+
+ private:
+  std::string text_;                // what the model was parsed from
+  std::deque<std::string> pieces_;  // names and values given since; a deque never moves them
 };
 
 class TIniFile : public TCustomIniFile {
@@ -83,19 +122,19 @@ class TIniFile : public TCustomIniFile {
 
   bool WithBom() const { return withBom_; }
 
-  // Replaces the whole model by the one `lines` describe.
-  void ParseLines(const std::vector<std::string>& lines);
-
-  // Sets `key` in `section` (either created at the end when missing), then saves.
+  // Sets `key` in `section` (either created at the end when missing), then saves. With an empty
+  // section or key nothing changes, but the file is still saved. Raises what Save raises; the
+  // change then stays in memory.
   void SetValue(const std::string& section, const std::string& key, const std::string& value);
 
   // Writes the whole document to its file in the fixed layout, all or nothing, then rebuilds the
-  // model from the lines written. Raises EFCreateError when the file cannot be replaced,
-  // EInOutError when its directory cannot be made, EWriteError when writing stops short; the file
-  // then keeps its old content.
+  // model from the text written. The file keeps its old content on every failure and no temporary
+  // file is left behind. Raises EInOutError when its directory cannot be made, EFCreateError when
+  // the file cannot be replaced (read-only, locked, a directory, no room for the new name),
+  // EWriteError when writing stops short or the text has no exact form in the file's encoding.
   void Save();
 
-  // Chooses the encoding (and mark) of later saves.
+  // Chooses the encoding (and mark) of later saves; null means the working code page.
   void SetTextEncoding(const TEncoding* encoding, bool withBom);
 
  private:
