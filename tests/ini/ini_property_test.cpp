@@ -1,0 +1,192 @@
+// Properties over many generated documents: saving what was loaded is stable, and no non-blank
+// line of the input is lost, only normalised.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "ini/ini_encoding.h"
+#include "ini/ini_file.h"
+#include "platform/exceptions.h"
+#include "test_support.h"
+
+namespace velmora {
+namespace {
+
+using namespace std::string_literals;
+
+enum class Wrapping { None, Utf8Mark, Utf16Le, Utf16Be };
+
+struct Generated {
+  std::string text;   // the document's text, as the model holds it
+  std::string bytes;  // the file: the text, with a mark and encoded when wrapped
+  Wrapping wrapping;
+};
+
+// Random INI-ish documents from a fixed seed: headers, comments, keys, loose lines, blanks, odd
+// bytes (zero, control, high, mark-like) and every kind of line end.
+class Generator {
+ public:
+  explicit Generator(std::uint32_t seed) : random_(seed) {}
+
+  Generated Next() {
+    const auto wrapping = static_cast<Wrapping>(Pick(10) < 7 ? 0 : 1 + Pick(3));
+    // Marked text stays ASCII, so it passes into any working code page.
+    const bool ascii = wrapping != Wrapping::None;
+    std::string text;
+    const std::size_t lines = Pick(25);
+    for (std::size_t i = 0; i < lines; ++i) {
+      text += Line(ascii);
+      text += Pick(12) == 0 ? "" : kLineEnds[Pick(std::size(kLineEnds))];
+    }
+    if (wrapping == Wrapping::None && DetectByteOrderMark(text).length > 0)
+      text.insert(text.begin(), '\n');
+    return {text, Wrap(text, wrapping), wrapping};
+  }
+
+ private:
+  static constexpr const char* kLineEnds[] = {"\n", "\r\n", "\r", "\n\r", "\r\n\r\n"};
+
+  std::size_t Pick(std::size_t n) {
+    return std::uniform_int_distribution<std::size_t>(0, n - 1)(random_);
+  }
+
+  std::string Line(bool ascii) {
+    static const std::string kPieces[] = {"[PHP]",
+                                          "[curl]",
+                                          "[ curl ]",
+                                          "[]",
+                                          "[;x]",
+                                          "[",
+                                          "]",
+                                          "[a]b",
+                                          "[curl] ; c",
+                                          "; note",
+                                          ";",
+                                          ";curl.cainfo =",
+                                          "k=v",
+                                          "  Key = Value  ",
+                                          "=v",
+                                          "=",
+                                          "a=b=c",
+                                          "k = \"q\"",
+                                          "foo",
+                                          "# note",
+                                          "#x=1",
+                                          "",
+                                          "  ",
+                                          "\t",
+                                          "x\\",
+                                          "\xEF\xBB\xBF[a]",
+                                          "\xFF\xFE",
+                                          "\xFE\xFF",
+                                          "caf\xC3\xA9=\xC3\x89",
+                                          "\xFF\x80=\x00"s};
+    std::string line;
+    const std::size_t parts = 1 + Pick(3);
+    for (std::size_t i = 0; i < parts; ++i) {
+      if (Pick(3) == 0) {
+        line += RandomBytes(ascii);
+      } else {
+        line += kPieces[Pick(std::size(kPieces))];
+      }
+    }
+    if (ascii) {
+      for (char& c : line) c = static_cast<char>(c & 0x7F);
+    }
+    return line;
+  }
+
+  std::string RandomBytes(bool ascii) {
+    static const char kBytes[] = {'\0',   '\x01', ' ',    '\t',   '=',  ';', '[',
+                                  ']',    '#',    '"',    '\\',   'a',  'Z', '\x7F',
+                                  '\x80', '\xC3', '\xA9', '\xFF', '\r', '\n'};
+    std::string bytes;
+    for (std::size_t n = Pick(8); n > 0; --n) {
+      const char c = kBytes[Pick(std::size(kBytes))];
+      if (!ascii || static_cast<unsigned char>(c) < 0x80) bytes += c;
+    }
+    return bytes;
+  }
+
+  static std::string Wrap(const std::string& text, Wrapping wrapping) {
+    switch (wrapping) {
+      case Wrapping::None:
+        return text;
+      case Wrapping::Utf8Mark:
+        return "\xEF\xBB\xBF" + text;
+      case Wrapping::Utf16Le:
+      case Wrapping::Utf16Be: {
+        const bool big = wrapping == Wrapping::Utf16Be;
+        std::string bytes = big ? "\xFE\xFF" : "\xFF\xFE";
+        for (char c : text) bytes += big ? "\0"s + c : c + "\0"s;
+        return bytes;
+      }
+    }
+    return text;
+  }
+
+  std::mt19937 random_;
+};
+
+// The text of a saved file: its mark dropped, UTF-16 narrowed back (the generated text is ASCII).
+std::string SavedText(const std::string& bytes) {
+  const TByteOrderMark mark = DetectByteOrderMark(bytes);
+  const std::string body = bytes.substr(mark.length);
+  if (mark.encoding == TEncoding::Utf16Le() || mark.encoding == TEncoding::Utf16Be()) {
+    const std::size_t low = mark.encoding == TEncoding::Utf16Le() ? 0 : 1;
+    std::string text;
+    for (std::size_t i = 0; i + 1 < body.size(); i += 2) {
+      EXPECT_EQ(body[i + 1 - low], '\0');
+      text += body[i + low];
+    }
+    return text;
+  }
+  return body;
+}
+
+// How a non-blank input line comes back: trimmed, and for a key line without blanks around the
+// first '='.
+std::string Normalised(std::string_view t) {
+  const bool header = t.size() > 1 && t.front() == '[' && t.back() == ']';
+  const std::size_t separator = t.find('=');
+  if (header || IsCommentLine(t) || separator == std::string_view::npos) return std::string(t);
+  return std::string(TrimBlanks(t.substr(0, separator))) + "=" +
+         std::string(TrimBlanks(t.substr(separator + 1)));
+}
+
+std::string SaveOnce(const std::string& path) {
+  TIniFile document(path);
+  document.Save();
+  return test::ReadFileBytes(path);
+}
+
+TEST(IniProperty, SavingIsStableAndKeepsEveryLine) {
+  Generator generator(20240611);
+  test::TempDir dir;
+  const std::string path = dir.Join("php.ini");
+  for (int round = 0; round < 400; ++round) {
+    const Generated input = generator.Next();
+    SCOPED_TRACE(testing::PrintToString(input.bytes));
+    test::WriteFileBytes(path, input.bytes);
+
+    const std::string first = SaveOnce(path);
+    const std::string second = SaveOnce(path);
+    ASSERT_EQ(second, first);
+    ASSERT_EQ(DetectByteOrderMark(first).encoding, DetectByteOrderMark(input.bytes).encoding);
+
+    const std::string text = SavedText(first);
+    const std::vector<std::string_view> written = SplitLines(text);
+    std::size_t next = 0;
+    for (std::string_view line : SplitLines(input.text)) {
+      const std::string_view t = TrimBlanks(line);
+      if (t.empty()) continue;
+      const std::string expected = Normalised(t);
+      while (next < written.size() && written[next] != expected) ++next;
+      ASSERT_LT(next, written.size()) << "lost: " << testing::PrintToString(expected);
+      ++next;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace velmora
