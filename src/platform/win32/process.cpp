@@ -39,8 +39,13 @@ std::size_t CaptureCallerAddresses(std::uintptr_t* out, std::size_t max) {
   void* frames[62];
   const DWORD wanted = static_cast<DWORD>(max < 62 ? max : 62);
   const WORD count = RtlCaptureStackBackTrace(kSkipped, wanted, frames, nullptr);
-  for (WORD i = 0; i < count; ++i) out[i] = reinterpret_cast<std::uintptr_t>(frames[i]);
-  return count;
+  std::size_t n = 0;
+  // A null address means the walk ran past the thread's first frame; what follows is not a caller.
+  while (n < count && frames[n] != nullptr) {
+    out[n] = reinterpret_cast<std::uintptr_t>(frames[n]);
+    ++n;
+  }
+  return n;
 }
 
 void ExitProcessWith(std::uint32_t code) { ExitProcess(code); }
