@@ -2,7 +2,11 @@
 // Ways to make the file system misbehave on purpose. Each answers false (or reports not mounted)
 // where this system or this user cannot do it, so a test can skip instead of failing.
 
+#include <chrono>
+#include <cstddef>
 #include <string>
+
+#include "test_support.h"
 
 namespace velmora::test {
 
@@ -25,5 +29,50 @@ class SmallDisk {
   std::string directory_;
   bool mounted_ = false;
 };
+
+// Holds an existing file open for reading and writing without sharing while the object lives, as
+// another program may: others can then neither open nor replace it. Held() is false where a file
+// cannot be locked against other programs (POSIX has no mandatory locking).
+class ExclusiveHold {
+ public:
+  explicit ExclusiveHold(const std::string& path);
+  ~ExclusiveHold();
+  ExclusiveHold(const ExclusiveHold&) = delete;
+  ExclusiveHold& operator=(const ExclusiveHold&) = delete;
+  bool Held() const { return handle_ != nullptr; }
+
+ private:
+  void* handle_ = nullptr;
+};
+
+// Launches `program` without arguments in `workingDir`, standard input empty, under a fault that
+// RunProcess cannot set up. `supported` is false where this system or this user cannot make the
+// fault; nothing was started then.
+struct FaultRun {
+  bool supported = false;
+  RunResult result;  // `out` holds what standard output took, `err` all of standard error
+};
+
+// Standard output closed: the program starts without a descriptor (handle) 1.
+FaultRun RunWithOutputClosed(const std::string& program, const std::string& workingDir);
+
+// Standard output is a pipe that takes the first `bytes` bytes (at most 4096) the program writes,
+// then stays full and unread until its reader goes away, which happens as soon as those bytes are
+// in: every later write fails, however early or late it comes. Linux only.
+FaultRun RunWithReaderGoneAfter(const std::string& program, const std::string& workingDir,
+                                std::size_t bytes);
+
+// As the unprivileged user nobody (group nogroup, no supplementary groups): needs root and
+// setpriv. `program` and `workingDir` must be reachable for that user.
+FaultRun RunUnprivileged(const std::string& program, const std::string& workingDir);
+
+// Starts `program` with its output discarded and, unless it has ended by itself within `delay`,
+// kills it outright (POSIX SIGKILL: no handler, no clean-up) `delay` after the start.
+struct KillRun {
+  bool supported = false;
+  bool killed = false;  // false: it had ended by itself first
+};
+KillRun RunAndKill(const std::string& program, const std::string& workingDir,
+                   std::chrono::microseconds delay);
 
 }  // namespace velmora::test

@@ -1,6 +1,8 @@
-// Windows backend of the fault-injection helpers. Under wine, links cannot be made and
-// read-only attributes do not stop root, so these report that they cannot help.
+// Windows backend of the fault-injection helpers: Windows API code only. Under wine, links cannot
+// be made, read-only attributes do not stop root, and there is no small disk or other user to
+// run as, so those helpers report that they cannot help; sharing violations work.
 #include "../fault_injection.h"
+#include "platform/win32/windows_support.h"
 
 namespace velmora::test {
 
@@ -11,5 +13,24 @@ bool SetImmutable(const std::string&, bool) { return false; }
 SmallDisk::SmallDisk(const std::string& directory, unsigned long) : directory_(directory) {}
 
 SmallDisk::~SmallDisk() = default;
+
+ExclusiveHold::ExclusiveHold(const std::string& path) {
+  // No sharing at all: another program can neither open the file nor replace it meanwhile.
+  const HANDLE file = CreateFileW(win32::WidenPath(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file != INVALID_HANDLE_VALUE) handle_ = file;
+}
+
+ExclusiveHold::~ExclusiveHold() {
+  if (handle_ != nullptr) CloseHandle(handle_);
+}
+
+FaultRun RunWithOutputClosed(const std::string&, const std::string&) { return {}; }
+
+FaultRun RunWithReaderGoneAfter(const std::string&, const std::string&, std::size_t) { return {}; }
+
+FaultRun RunUnprivileged(const std::string&, const std::string&) { return {}; }
+
+KillRun RunAndKill(const std::string&, const std::string&, std::chrono::microseconds) { return {}; }
 
 }  // namespace velmora::test
