@@ -1,0 +1,107 @@
+// The tool killed outright at points spread over its run on a large php.ini. Whenever it dies,
+// php.ini holds its old bytes or those of one complete save, the backup is absent or a complete
+// copy, and whatever it left behind the next run clears away while it finishes the job.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <iostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "fault_injection.h"
+#include "reliability_support.h"
+
+namespace velmora::test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Names = std::vector<std::string>;
+
+constexpr int kKills = 40;
+// A run this long leaves room for kills in each of its steps, and keeps the test within a minute.
+constexpr double kRunSeconds = 0.6;
+constexpr std::size_t kProbeBytes = 4u << 20;
+constexpr std::size_t kLeastBytes = 8u << 20;
+constexpr std::size_t kMostBytes = 64u << 20;
+
+// Empties the PHP directory but for the tool and puts `ini` in it as php.ini.
+void Reset(const PhpDirectory& php, const std::string& ini) {
+  for (const std::string& name : php.Entries()) RemoveTree(php.At(name));
+  WriteFileBytes(php.At("php.ini"), ini);
+}
+
+// Runs the tool to its end on `ini` and returns how long that took.
+double SecondsOfRun(const PhpDirectory& php, const std::string& ini) {
+  Reset(php, ini);
+  const auto start = Clock::now();
+  php.Run();
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+TEST(CrashConsistency, KilledAnywhereLeavesOldOrCompleteFilesAndTheNextRunFinishes) {
+  PhpDirectory php;
+  const std::string tool = php.At(std::string("velmora") + ExecutableSuffix());
+
+  // Size the file so that one run takes about kRunSeconds here, whatever the build and machine.
+  const double probe = SecondsOfRun(php, LargePhpIni(kProbeBytes));
+  const auto bytes = std::clamp(static_cast<std::size_t>(kProbeBytes * kRunSeconds / probe),
+                                kLeastBytes, kMostBytes);
+  const std::string original = LargePhpIni(bytes);
+  const SavedBytes saves = ExpectedSaves(original, php.CertValue());
+  ASSERT_FALSE(saves.first == original || saves.last == saves.first);
+  const double seconds = SecondsOfRun(php, original);
+  ASSERT_TRUE(ReadFileBytes(php.At("php.ini")) == saves.last)
+      << "the INI document and the tool differ";
+
+  const std::set<std::string> ownNames = {"cert", "php.ini", "php.ini.bak", "php.ini.velmora-new",
+                                          "php.ini.bak.velmora-new"};
+  int killed = 0;
+  int leftovers = 0;
+  int states[3] = {0, 0, 0};  // original, first save, last save
+  for (int i = 0; i < kKills; ++i) {
+    Reset(php, original);
+    // Spread over the whole run and past its measured end: a run here, right after php.ini was
+    // written afresh, takes longer than the one measured.
+    const auto delay =
+        std::chrono::microseconds(static_cast<long long>(seconds * 1.25e6 * (i + 0.5) / kKills));
+    SCOPED_TRACE("kill " + std::to_string(i) + " after " + std::to_string(delay.count()) + " us");
+    const KillRun kill = RunAndKill(tool, DirectoryOf(php), delay);
+    if (!kill.supported) GTEST_SKIP() << "cannot kill a program outright here";
+    killed += kill.killed ? 1 : 0;
+
+    const Names left = php.Entries();
+    for (const std::string& name : left)
+      ASSERT_TRUE(ownNames.count(name)) << "stray entry " << name;
+    leftovers += std::count_if(left.begin(), left.end(), [](const std::string& name) {
+      return name.ends_with(".velmora-new");
+    });
+    const std::string ini = ReadFileBytes(php.At("php.ini"));
+    const int state = ini == original ? 0 : ini == saves.first ? 1 : ini == saves.last ? 2 : -1;
+    ASSERT_NE(state, -1) << "php.ini holds " << ini.size() << " bytes of no complete version";
+    ++states[state];
+    const bool backedUp = FileExists(php.At("php.ini.bak"));
+    ASSERT_TRUE(!backedUp || ReadFileBytes(php.At("php.ini.bak")) == original)
+        << "the backup is not a complete copy";
+    ASSERT_TRUE(backedUp || state == 0) << "php.ini was changed before its backup was complete";
+
+    // The next run clears what this one left, and finishes the job.
+    const RunResult next = php.Run();
+    ASSERT_EQ(next.exitCode, 0);
+    ASSERT_EQ(next.out,
+              php.Banner() + "[OK] Patched php.ini with cert path: " + php.CertValue() + "\r\n");
+    ASSERT_TRUE(ReadFileBytes(php.At("php.ini")) == saves.last);
+    ASSERT_TRUE(ReadFileBytes(php.At("php.ini.bak")) == original);
+    ASSERT_EQ(php.Entries(), (Names{"cert", "php.ini", "php.ini.bak"}));
+  }
+  std::cout << "php.ini of " << bytes << " bytes, a run of " << seconds << " s; " << killed
+            << " of " << kKills << " runs killed; php.ini found original " << states[0]
+            << ", first save " << states[1] << ", last save " << states[2] << " times; "
+            << leftovers << " temporary files left and cleared by the next run\n";
+  // Most kills must have met the tool at work, or the test proved little.
+  EXPECT_GE(killed, kKills / 2);
+}
+
+}  // namespace
+}  // namespace velmora::test

@@ -1,0 +1,52 @@
+#include "ini_lines.h"
+
+#include "ini/ini_text.h"
+
+namespace velmora::test {
+namespace {
+
+bool IsHeader(std::string_view t) { return t.size() > 1 && t.front() == '[' && t.back() == ']'; }
+
+// The name of the key line `t`; empty for every other kind of line.
+std::string_view KeyName(std::string_view t) {
+  const std::size_t separator = t.find('=');
+  if (IsHeader(t) || IsCommentLine(t) || separator == std::string_view::npos) return {};
+  return TrimBlanks(t.substr(0, separator));
+}
+
+bool IsChanged(std::string_view t, const std::vector<std::string_view>& changedKeys) {
+  const std::string_view name = KeyName(t);
+  for (std::string_view key : changedKeys) {
+    if (!name.empty() && NamesMatch(name, key)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string NormalisedLine(std::string_view t) {
+  const std::size_t separator = t.find('=');
+  if (IsHeader(t) || IsCommentLine(t) || separator == std::string_view::npos) {
+    return std::string(t);
+  }
+  return std::string(TrimBlanks(t.substr(0, separator))) + "=" +
+         std::string(TrimBlanks(t.substr(separator + 1)));
+}
+
+std::optional<std::string> FirstLostLine(std::string_view input, std::string_view saved,
+                                         const std::vector<std::string_view>& changedKeys) {
+  const std::vector<std::string_view> written = SplitLines(saved);
+  std::size_t next = 0;
+  std::size_t position = 0;
+  while (position < input.size()) {
+    const std::string_view t = TrimBlanks(NextLine(input, position));
+    if (t.empty() || IsChanged(t, changedKeys)) continue;
+    const std::string expected = NormalisedLine(t);
+    while (next < written.size() && written[next] != expected) ++next;
+    if (next == written.size()) return expected;
+    ++next;
+  }
+  return std::nullopt;
+}
+
+}  // namespace velmora::test
