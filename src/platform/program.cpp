@@ -130,6 +130,7 @@ void RunProgram(void (*mainBody)()) {
   static StandardStreams standardStreams(ConsoleOutputCodePage());
   streams = &standardStreams;
 
+  std::uint32_t exitCode = 0;
   try {
     mainBody();
   } catch (...) {
@@ -139,9 +140,10 @@ void RunProgram(void (*mainBody)()) {
     } catch (...) {
       // Standard error itself cannot be written; the exit code still tells.
     }
-    EndProcess(kExitCodeUnhandledError);
+    exitCode = kExitCodeUnhandledError;
   }
-  EndProcess(0);
+  // Ended outside the handler, so the exception object is released before the process goes.
+  EndProcess(exitCode);
 }
 
 }  // namespace velmora

@@ -49,7 +49,9 @@ struct RunResult {
   std::string err;
 };
 
-// Runs `program` with `args` in `workingDir`; standard input is empty.
+// Runs `program` with `args` in `workingDir`; standard input is empty. When the environment has
+// VELMORA_TOOL_LAUNCHER (POSIX), a copy of the built tool is started under that command line, for
+// example a memory checker; other programs start as they are.
 RunResult RunProcess(const std::string& program, const std::vector<std::string>& args,
                      const std::string& workingDir, OutputTarget target = OutputTarget::Pipe);
 

@@ -106,6 +106,20 @@ std::string DrainFd(int fd) {
   return bytes;
 }
 
+// A copy of the built tool, wherever it was installed.
+bool IsBuiltTool(const std::string& program) {
+  const std::string name = program.substr(program.find_last_of('/') + 1);
+  return name == "velmora";
+}
+
+// The words of VELMORA_TOOL_LAUNCHER (separated by blanks), which a test run sets to start every
+// copy of the tool under a checker such as valgrind.
+void AppendToolLauncher(std::vector<std::string>& argv) {
+  const char* launcher = getenv("VELMORA_TOOL_LAUNCHER");
+  std::istringstream words(launcher != nullptr ? launcher : "");
+  for (std::string word; words >> word;) argv.push_back(word);
+}
+
 }  // namespace
 
 RunResult RunProcess(const std::string& program, const std::vector<std::string>& args,
@@ -132,7 +146,9 @@ RunResult RunProcess(const std::string& program, const std::vector<std::string>&
 
   // The child starts in workingDir; the tool must not depend on it.
   std::string command = "cd \"$1\" && shift && exec \"$@\"";
-  std::vector<std::string> argvStrings = {"/bin/sh", "-c", command, "sh", workingDir, program};
+  std::vector<std::string> argvStrings = {"/bin/sh", "-c", command, "sh", workingDir};
+  if (IsBuiltTool(program)) AppendToolLauncher(argvStrings);
+  argvStrings.push_back(program);
   argvStrings.insert(argvStrings.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& s : argvStrings) argv.push_back(s.data());
