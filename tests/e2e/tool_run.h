@@ -30,6 +30,11 @@ class PhpDirectory {
            "\r\n\r\n";
   }
 
+  // The success line that ends a complete run.
+  std::string OkLine() const {
+    return "[OK] Patched php.ini with cert path: " + CertValue() + "\r\n";
+  }
+
   // Entries of the tool's directory other than the tool itself.
   std::vector<std::string> Entries() const {
     std::vector<std::string> names;

@@ -32,16 +32,12 @@ std::string PatchedIni(const std::string& value) {
          "\r\n\r\n[Date]\r\ndate.timezone=UTC\r\n\r\n[openssl]\r\nopenssl.cafile=" + value + "\r\n";
 }
 
-std::string OkLine(const PhpDirectory& php) {
-  return "[OK] Patched php.ini with cert path: " + php.CertValue() + "\r\n";
-}
-
 TEST(Tool, PatchesPhpIniMakesCertDirectoryAndBackupAndReportsOk) {
   PhpDirectory php;
   WriteFileBytes(php.At("php.ini"), kPhpIni);
   const RunResult run = php.Run();
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(run.out, php.Banner() + OkLine(php));
+  EXPECT_EQ(run.out, php.Banner() + php.OkLine());
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(ReadFileBytes(php.At("php.ini")), PatchedIni(php.CertValue()));
   EXPECT_EQ(ReadFileBytes(php.At("php.ini.bak")), kPhpIni);
@@ -97,7 +93,7 @@ TEST(Tool, ExistingBackupIsNeverReplacedEvenWhenItDiffers) {
   WriteFileBytes(php.At("php.ini.bak"), "an older backup");
   MakeDir(php.At("cert"));
   const RunResult run = php.Run();
-  EXPECT_EQ(run.out, php.Banner() + OkLine(php));
+  EXPECT_EQ(run.out, php.Banner() + php.OkLine());
   EXPECT_EQ(ReadFileBytes(php.At("php.ini.bak")), "an older backup");
   EXPECT_EQ(ReadFileBytes(php.At("php.ini")), PatchedIni(php.CertValue()));
 }
@@ -107,7 +103,7 @@ TEST(Tool, DirectoryNamedLikeTheBackupFailsTheCopySilentlyAndThePatchGoesOn) {
   WriteFileBytes(php.At("php.ini"), kPhpIni);
   MakeDir(php.At("php.ini.bak"));
   const RunResult run = php.Run();
-  EXPECT_EQ(run.out, php.Banner() + OkLine(php));
+  EXPECT_EQ(run.out, php.Banner() + php.OkLine());
   EXPECT_EQ(ReadFileBytes(php.At("php.ini")), PatchedIni(php.CertValue()));
   EXPECT_EQ(ListDirectory(php.At("php.ini.bak")), Names{});
   EXPECT_EQ(php.Entries(), (Names{"cert", "php.ini", "php.ini.bak"}));  // no temporary left

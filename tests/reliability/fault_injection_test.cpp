@@ -25,10 +25,6 @@ const char kPhpIni[] =
     "[curl]\n"
     ";curl.cainfo =\n";
 
-std::string OkLine(const PhpDirectory& php) {
-  return "[OK] Patched php.ini with cert path: " + php.CertValue() + "\r\n";
-}
-
 std::string FailureLine(const std::string& message) {
   return "[ERROR] Failed to patch php.ini: " + message + "\r\n";
 }
@@ -70,7 +66,7 @@ TEST_F(FullDiskTest, BackupThatDoesNotFitIsLeftOutSilentlyAndThePatchGoesOn) {
 
   const RunResult run = php_.Run();
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(run.out, php_.Banner() + OkLine(php_));
+  EXPECT_EQ(run.out, php_.Banner() + php_.OkLine());
   EXPECT_EQ(ReadFileBytes(php_.At("php.ini")), saves.last);
   EXPECT_EQ(php_.Entries(), (Names{"cert", "php.ini"}));  // no backup, no partial copy
 }

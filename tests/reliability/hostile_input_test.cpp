@@ -46,10 +46,6 @@ std::string ReadBack(const std::string& path, const std::string& section, const 
   return entry != nullptr ? std::string(entry->KeyValue) : "(none)";
 }
 
-std::string OkLine(const PhpDirectory& php) {
-  return "[OK] Patched php.ini with cert path: " + php.CertValue() + "\r\n";
-}
-
 // Text in the working code page (no mark, or the UTF-8 mark where that code page is UTF-8, as
 // on POSIX and with the tool's manifest on Windows) passes into the document byte for byte,
 // whatever it holds: malformed sequences are not repaired, nor is anything dropped.
@@ -61,7 +57,7 @@ TEST_P(PatchedInputTest, GetsBothSettingsAndKeepsEveryLine) {
   WriteFileBytes(php.At("php.ini"), input);
   const RunResult run = php.Run();
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(run.out, php.Banner() + OkLine(php));
+  EXPECT_EQ(run.out, php.Banner() + php.OkLine());
   EXPECT_TRUE(ReadFileBytes(php.At("php.ini.bak")) == input);
   const std::string saved = ReadFileBytes(php.At("php.ini"));
   const std::size_t mark = input.starts_with(kUtf8Mark) ? kUtf8Mark.size() : 0;
@@ -137,7 +133,7 @@ TEST_P(EmptyInputTest, GetsExactlyTheTwoSections) {
   PhpDirectory php;
   WriteFileBytes(php.At("php.ini"), c.bytes);
   const RunResult run = php.Run();
-  EXPECT_EQ(run.out, php.Banner() + OkLine(php));
+  EXPECT_EQ(run.out, php.Banner() + php.OkLine());
   const std::string value = PhpIniValue(php.CertValue());
   EXPECT_EQ(ReadFileBytes(php.At("php.ini")), c.markAfter + "[curl]\r\ncurl.cainfo=" + value +
                                                   "\r\n\r\n[openssl]\r\nopenssl.cafile=" + value +
