@@ -1,8 +1,11 @@
 // Text to model: every non-blank line becomes a section or an entry, in order.
-#include "ini/ini_file.h"
+#include "ini/ini_parse.h"
 
 namespace velmora {
 namespace {
+
+// From this many entries on, a new section takes the builder's list itself instead of a copy.
+constexpr std::size_t kLargeSection = 1u << 16;
 
 bool IsHeaderLine(std::string_view t) {
   return t.size() > 1 && t.front() == '[' && t.back() == ']';
@@ -16,40 +19,52 @@ TIniFileKey ParseEntry(std::string_view t) {
   return {TrimBlanks(t.substr(0, separator)), TrimBlanks(t.substr(separator + 1)), false};
 }
 
-// Appends `section` and makes it the current one. The section before it is complete then: it gives
-// back the room its list grew beyond its entries, which for a large file is a large share of the
-// model.
-TIniFileSection* StartSection(TIniFileSectionList& sections, TIniFileSection* current,
-                              TIniFileSection section) {
-  if (current != nullptr) current->Entries.shrink_to_fit();
-  return &sections.emplace_back(std::move(section));
+}  // namespace
+
+void TModelBuilder::AddLine(std::string_view line) {
+  const std::string_view t = TrimBlanks(line);
+  if (t.empty()) return;
+  // The lines ahead of every header and comment are kept as a block of their own, so a comment
+  // after them still opens the leading comment block it would open at the very top.
+  const bool aheadOfHeaders = current_ == nullptr || current_->Kind == TSectionKind::Headerless;
+  if (IsCommentLine(t) && aheadOfHeaders) {
+    StartSection({t, TSectionKind::LeadingComment, {}});
+  } else if (IsHeaderLine(t)) {
+    StartSection({t.substr(1, t.size() - 2), TSectionKind::Header, {}});
+  } else {
+    if (current_ == nullptr) StartSection({{}, TSectionKind::Headerless, {}});
+    entries_.push_back(ParseEntry(t));
+  }
 }
 
-}  // namespace
+void TModelBuilder::AddLines(std::string_view text) {
+  for (TLineCutter cutter(text); !cutter.Done();) AddLine(cutter.Next());
+}
+
+void TModelBuilder::StartSection(TIniFileSection section) {
+  Finish();
+  current_ = &sections_.emplace_back(std::move(section));
+}
+
+void TModelBuilder::Finish() {
+  if (entries_.empty()) return;
+  if (current_->Entries.empty() && entries_.size() >= kLargeSection) {
+    // A copy would hold the entries twice for a moment; the room a large list grew beyond them
+    // is mostly memory never touched.
+    current_->Entries = std::move(entries_);
+    entries_.clear();
+    return;
+  }
+  // An empty list takes exactly the room the entries need.
+  current_->Entries.insert(current_->Entries.end(), entries_.begin(), entries_.end());
+  entries_.clear();
+}
 
 TIniFileSectionList ParseLines(std::string_view text) {
   TIniFileSectionList sections;
-  TIniFileSection* current = nullptr;
-  std::size_t position = 0;
-  while (position < text.size()) {
-    const std::string_view t = TrimBlanks(NextLine(text, position));
-    if (t.empty()) continue;
-    // The lines ahead of every header and comment are kept as a block of their own, so a comment
-    // after them still opens the leading comment block it would open at the very top.
-    const bool aheadOfHeaders = current == nullptr || current->Kind == TSectionKind::Headerless;
-    if (IsCommentLine(t) && aheadOfHeaders) {
-      current = StartSection(sections, current, {t, TSectionKind::LeadingComment, {}});
-    } else if (IsHeaderLine(t)) {
-      current =
-          StartSection(sections, current, {t.substr(1, t.size() - 2), TSectionKind::Header, {}});
-    } else {
-      if (current == nullptr) {
-        current = StartSection(sections, current, {{}, TSectionKind::Headerless, {}});
-      }
-      current->Entries.push_back(ParseEntry(t));
-    }
-  }
-  if (current != nullptr) current->Entries.shrink_to_fit();
+  TModelBuilder builder(sections, nullptr);
+  builder.AddLines(text);
+  builder.Finish();
   return sections;
 }
 
