@@ -36,11 +36,20 @@ TIniFileKey* TCustomIniFile::FindKey(TIniFileKeyList& entries, std::string_view 
   return const_cast<TIniFileKey*>(FindKey(std::as_const(entries), name));
 }
 
+void TCustomIniFile::ParseDocument(std::unique_ptr<char[]> storage, std::string_view text) {
+  sections_.clear();
+  pieces_.clear();
+  text_.clear();
+  fileText_ = std::move(storage);
+  sections_ = ParseLines(text);
+}
+
 void TCustomIniFile::RebuildFrom(std::string text) {
   // The old model goes first, so its text and the new text are never both held with two models.
   sections_.clear();
   sections_.shrink_to_fit();
   pieces_.clear();
+  fileText_.reset();
   text_ = std::move(text);
   sections_ = ParseLines(text_);
 }

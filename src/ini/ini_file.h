@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -97,6 +98,9 @@ class TCustomIniFile {
  protected:
   explicit TCustomIniFile(std::string path) : documentPath_(std::move(path)) {}
 
+  // Makes `text` the document's text and the model the one it describes. `storage` holds the text
+  // (`text` lies within it) and lives until the next rebuild.
+  void ParseDocument(std::unique_ptr<char[]> storage, std::string_view text);
   // Replaces the whole model by the one `text` describes; the document keeps `text` as the
   // storage of its names and values.
   void RebuildFrom(std::string text);
@@ -108,8 +112,9 @@ class TCustomIniFile {
   TIniFileSectionList sections_;
 
  private:
-  std::string text_;                // what the model was parsed from
-  std::deque<std::string> pieces_;  // names and values given since; a deque never moves them
+  std::unique_ptr<char[]> fileText_;  // the bytes the model was parsed from, when it was loaded
+  std::string text_;                  // what the model was parsed from, when it was rebuilt
+  std::deque<std::string> pieces_;    // names and values given since; a deque never moves them
 };
 
 class TIniFile : public TCustomIniFile {

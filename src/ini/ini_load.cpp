@@ -2,6 +2,7 @@
 #include "ini/ini_load.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "ini/ini_encoding.h"
 #include "ini/ini_file.h"
@@ -16,34 +17,44 @@ constexpr const char* kReadError = "Unable to read file \"%s\": %s";
 constexpr std::uint32_t kFirstRequest = 1024;
 constexpr std::uint32_t kLargestRequest = 1u << 30;
 
+// A buffer of `capacity` bytes holding the first `used` bytes of `old`. The new bytes are left as
+// they come: a read fills them.
+std::unique_ptr<char[]> Grown(const std::unique_ptr<char[]>& old, std::size_t used,
+                              std::size_t capacity) {
+  std::unique_ptr<char[]> grown(new char[capacity]);
+  if (used > 0) std::memcpy(grown.get(), old.get(), used);
+  return grown;
+}
+
 }  // namespace
 
-std::string ReadWholeStream(THandleStream& stream, const std::string& path) {
+TFileBytes ReadWholeStream(THandleStream& stream, const std::string& path) {
   // The size is only a hint for the buffer (the file may change meanwhile); one byte more leaves
   // room for the request that finds the end.
   const std::int64_t position = stream.SeekTo(0, 1);
   const std::int64_t size = stream.StreamSize();
   const std::int64_t hint = (position >= 0 && size > position) ? size - position : 0;
-  std::string buffer(std::max<std::size_t>(static_cast<std::size_t>(hint) + 1, kFirstRequest),
-                     '\0');
-  std::size_t used = 0;
+  std::size_t capacity = std::max<std::size_t>(static_cast<std::size_t>(hint) + 1, kFirstRequest);
+  TFileBytes bytes{std::unique_ptr<char[]>(new char[capacity]), 0};
   std::uint32_t request = kFirstRequest;
   for (;;) {
-    if (used == buffer.size()) buffer.resize(std::max(buffer.size() * 2, used + request));
+    if (bytes.size == capacity) {
+      capacity = std::max(capacity * 2, bytes.size + request);
+      bytes.data = Grown(bytes.data, bytes.size, capacity);
+    }
     const auto asked =
-        static_cast<std::uint32_t>(std::min<std::size_t>(request, buffer.size() - used));
-    const std::uint32_t got = stream.ReadBytes(buffer.data() + used, asked);
+        static_cast<std::uint32_t>(std::min<std::size_t>(request, capacity - bytes.size));
+    const std::uint32_t got = stream.ReadBytes(bytes.data.get() + bytes.size, asked);
     // A short read is no proof of the end: a read that fails part-way first returns what it got.
     // Only an empty read ends the loop, and the stream's error code tells a failure from the end.
     if (got == 0) break;
-    used += got;
+    bytes.size += got;
     if (got == asked) request = std::min(request * 2, kLargestRequest);
   }
   if (stream.LastErrorCode() != 0) {
     throw EReadError(FormatMessage(kReadError, path, SystemErrorText(stream.LastErrorCode())));
   }
-  buffer.resize(used);
-  return buffer;
+  return bytes;
 }
 
 void TIniFile::LoadDocument() {
@@ -52,18 +63,27 @@ void TIniFile::LoadDocument() {
     withBom_ = false;
     return;
   }
-  std::string bytes;
+  TFileBytes bytes;
   {
     // Closed before the model is built.
     TFileStream stream(documentPath_, OpenForReading);
     bytes = ReadWholeStream(stream, documentPath_);
   }
-  const TByteOrderMark mark = DetectByteOrderMark(bytes);
-  const std::string failure = DecodeFileText(bytes, mark, AnsiCodePage());
-  if (!failure.empty()) throw EReadError(FormatMessage(kReadError, documentPath_, failure));
+  const TByteOrderMark mark = DetectByteOrderMark(bytes.View());
+  const std::uint32_t ansiCodePage = AnsiCodePage();
+  if (IsSameCodePage(*mark.encoding, ansiCodePage)) {
+    // The text passes unchanged, so the model can point into the bytes as read.
+    const std::string_view text = bytes.View().substr(mark.length);
+    ParseDocument(std::move(bytes.data), text);
+  } else {
+    std::string text(bytes.View());
+    bytes = {};
+    const std::string failure = DecodeFileText(text, mark, ansiCodePage);
+    if (!failure.empty()) throw EReadError(FormatMessage(kReadError, documentPath_, failure));
+    RebuildFrom(std::move(text));
+  }
   withBom_ = mark.length > 0;
   textEncoding_ = mark.encoding;
-  RebuildFrom(std::move(bytes));
 }
 
 }  // namespace velmora

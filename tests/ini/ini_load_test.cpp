@@ -68,14 +68,14 @@ TEST(ReadWholeStream, ReadsEveryByteWhateverTheSize) {
   for (const bool knowsSize : {true, false}) {
     for (const std::size_t size : {0u, 1u, 1023u, 1024u, 1025u, 3072u, 3073u, 200000u}) {
       TScriptedStream stream(Pattern(size), knowsSize);
-      EXPECT_EQ(ReadWholeStream(stream, "x.ini"), Pattern(size)) << size << " " << knowsSize;
+      EXPECT_EQ(ReadWholeStream(stream, "x.ini").View(), Pattern(size)) << size << " " << knowsSize;
     }
   }
 }
 
 TEST(ReadWholeStream, AShortReadIsNoEndOfFile) {
   TScriptedStream stream(Pattern(5000), true, std::string::npos, 700);
-  EXPECT_EQ(ReadWholeStream(stream, "x.ini"), Pattern(5000));
+  EXPECT_EQ(ReadWholeStream(stream, "x.ini").View(), Pattern(5000));
 }
 
 TEST(ReadWholeStream, AsksFor1024BytesThenTwiceAsMany) {
