@@ -1,6 +1,9 @@
 #include "ini/ini_file.h"
 
+#include <algorithm>
 #include <utility>
+
+#include "ini/ini_parse.h"
 
 namespace velmora {
 namespace {
@@ -20,10 +23,6 @@ const TIniFileSection* TCustomIniFile::FindSection(std::string_view name) const 
   return nullptr;
 }
 
-TIniFileSection* TCustomIniFile::FindSection(std::string_view name) {
-  return const_cast<TIniFileSection*>(std::as_const(*this).FindSection(name));
-}
-
 const TIniFileKey* TCustomIniFile::FindKey(const TIniFileKeyList& entries, std::string_view name) {
   if (!IsSearchableName(name)) return nullptr;
   for (const TIniFileKey& entry : entries) {
@@ -32,26 +31,46 @@ const TIniFileKey* TCustomIniFile::FindKey(const TIniFileKeyList& entries, std::
   return nullptr;
 }
 
-TIniFileKey* TCustomIniFile::FindKey(TIniFileKeyList& entries, std::string_view name) {
-  return const_cast<TIniFileKey*>(FindKey(std::as_const(entries), name));
-}
-
 void TCustomIniFile::ParseDocument(std::unique_ptr<char[]> storage, std::string_view text) {
   sections_.clear();
-  pieces_.clear();
-  text_.clear();
   fileText_ = std::move(storage);
-  sections_ = ParseLines(text);
+  TModelBuilder builder(sections_, nullptr);
+  builder.AddLines(text);
+  builder.Finish();
 }
 
-void TCustomIniFile::RebuildFrom(std::string text) {
-  // The old model goes first, so its text and the new text are never both held with two models.
-  sections_.clear();
-  sections_.shrink_to_fit();
-  pieces_.clear();
-  fileText_.reset();
-  text_ = std::move(text);
-  sections_ = ParseLines(text_);
+void TCustomIniFile::ParseDocument(std::string text) {
+  ParseDocument(nullptr, texts_.emplace_back(std::move(text)));
+}
+
+void TCustomIniFile::ChangeValue(std::string_view section, std::string_view key,
+                                 std::string_view value) {
+  // Every change is recorded as it is made, and recording cannot fail once there is room: a
+  // change the rebuild did not know of would stay as it was given.
+  changes_.reserve(changes_.size() + 2);
+  const TIniFileSection* found = FindSection(section);
+  if (found == nullptr) {
+    const std::string_view name = Keep(section);
+    sections_.push_back(TIniFileSection{name, TSectionKind::Header, {}});
+    changes_.push_back({sections_.size() - 1, kWholeSection});
+    found = &sections_.back();
+  }
+  const auto index = static_cast<std::size_t>(found - sections_.data());
+  TIniFileKeyList& entries = sections_[index].Entries;
+  std::size_t entryIndex = 0;
+  if (const TIniFileKey* entry = FindKey(entries, key)) {
+    entryIndex = static_cast<std::size_t>(entry - entries.data());
+    entries[entryIndex].KeyValue = Keep(value);
+  } else {
+    const TIniFileKey added{Keep(key), Keep(value), false};
+    entryIndex = entries.size();
+    entries.push_back(added);
+  }
+  // A section added since the last rebuild is read back whole; its entries need no record.
+  if (std::find(changes_.begin(), changes_.end(), TChange{index, kWholeSection}) ==
+      changes_.end()) {
+    changes_.push_back({index, entryIndex});
+  }
 }
 
 std::string_view TCustomIniFile::Keep(std::string_view text) { return pieces_.emplace_back(text); }
@@ -62,17 +81,7 @@ TIniFile::~TIniFile() = default;
 
 void TIniFile::SetValue(const std::string& section, const std::string& key,
                         const std::string& value) {
-  if (!section.empty() && !key.empty()) {
-    TIniFileSection* target = FindSection(section);
-    if (target == nullptr) {
-      target = &sections_.emplace_back(TIniFileSection{Keep(section), TSectionKind::Header, {}});
-    }
-    if (TIniFileKey* entry = FindKey(target->Entries, key)) {
-      entry->KeyValue = Keep(value);
-    } else {
-      target->Entries.push_back(TIniFileKey{Keep(key), Keep(value), false});
-    }
-  }
+  if (!section.empty() && !key.empty()) ChangeValue(section, key, value);
   Save();
 }
 

@@ -2,10 +2,12 @@
 // The INI document: an ordered model of sections and entries bound to one file, loaded whole,
 // changed by SetValue, and written back whole in one fixed layout.
 //
-// Names and values in the model are views into text the document owns: the text it loaded or last
-// wrote, and copies of what SetValue was given. They stay valid until the next Save rebuilds the
-// model, so a section or entry must not be kept across a Save.
+// Names and values in the model are views into text the document owns: the text it loaded, the
+// lines its saves read back, and copies of what SetValue was given. A section or entry must not be
+// kept across a Save, which may replace it.
 
+#include <compare>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -70,11 +72,6 @@ using TIniFileSectionList = std::vector<TIniFileSection>;
 // `text`.
 TIniFileSectionList ParseLines(std::string_view text);
 
-// The document in its written layout, in the working code page: one line per section header,
-// leading comment, comment and entry, an empty line after each header section but the last, and
-// CR LF after every line.
-std::string LayoutText(const TIniFileSectionList& sections);
-
 class TCustomIniFile {
  public:
   virtual ~TCustomIniFile() = default;
@@ -87,34 +84,49 @@ class TCustomIniFile {
   const TIniFileSectionList& Sections() const { return sections_; }
 
   // The first header section whose name matches (ASCII letters without regard to case); null when
-  // none, and always null for an empty name or one that begins with ';'.
+  // none, and always null for an empty name or one that begins with ';'. The model changes only
+  // through SetValue, which keeps track of what it changed, so these give no write access.
   const TIniFileSection* FindSection(std::string_view name) const;
-  TIniFileSection* FindSection(std::string_view name);
   // The first entry of `entries` whose KeyName matches; null when none, and always null for an
   // empty name or one that begins with ';'.
   static const TIniFileKey* FindKey(const TIniFileKeyList& entries, std::string_view name);
-  static TIniFileKey* FindKey(TIniFileKeyList& entries, std::string_view name);
 
  protected:
   explicit TCustomIniFile(std::string path) : documentPath_(std::move(path)) {}
 
   // Makes `text` the document's text and the model the one it describes. `storage` holds the text
-  // (`text` lies within it) and lives until the next rebuild.
+  // (`text` lies within it) and lives as long as the document.
   void ParseDocument(std::unique_ptr<char[]> storage, std::string_view text);
-  // Replaces the whole model by the one `text` describes; the document keeps `text` as the
-  // storage of its names and values.
-  void RebuildFrom(std::string text);
-  // A copy of `text` that lives until the next rebuild.
-  std::string_view Keep(std::string_view text);
+  void ParseDocument(std::string text);
+  // Sets `key` in the header section `section`, appending either when missing, and records the
+  // change for the rebuild after the next save. Neither name may be empty.
+  void ChangeValue(std::string_view section, std::string_view key, std::string_view value);
+  // Brings the model to what parsing its own layout gives, as a save that has just written that
+  // layout must. Only what ChangeValue changed since the last rebuild can read back otherwise;
+  // everything else was itself parsed from text and reads back as it is.
+  void RebuildChanged();
 
   const TEncoding* textEncoding_ = nullptr;
   std::string documentPath_;
   TIniFileSectionList sections_;
 
  private:
-  std::unique_ptr<char[]> fileText_;  // the bytes the model was parsed from, when it was loaded
-  std::string text_;                  // what the model was parsed from, when it was rebuilt
-  std::deque<std::string> pieces_;    // names and values given since; a deque never moves them
+  // A section ChangeValue added (entry kWholeSection), or an entry whose value it set or which
+  // it added.
+  struct TChange {
+    std::size_t section;
+    std::size_t entry;
+    auto operator<=>(const TChange&) const = default;
+  };
+  static constexpr std::size_t kWholeSection = static_cast<std::size_t>(-1);
+
+  // A copy of `text` that lives until the next rebuild.
+  std::string_view Keep(std::string_view text);
+
+  std::unique_ptr<char[]> fileText_;  // the bytes the model was first parsed from
+  std::deque<std::string> texts_;     // decoded file text, lines rebuilds read back; never moved
+  std::deque<std::string> pieces_;    // names and values given since the last rebuild
+  std::vector<TChange> changes_;      // what ChangeValue changed since the last rebuild
 };
 
 class TIniFile : public TCustomIniFile {

@@ -80,7 +80,7 @@ void TIniFile::LoadDocument() {
     bytes = {};
     const std::string failure = DecodeFileText(text, mark, ansiCodePage);
     if (!failure.empty()) throw EReadError(FormatMessage(kReadError, documentPath_, failure));
-    RebuildFrom(std::move(text));
+    ParseDocument(std::move(text));
   }
   withBom_ = mark.length > 0;
   textEncoding_ = mark.encoding;

@@ -1,9 +1,12 @@
-// Saving: the layout's text, encoded for the file, written all or nothing through a temporary
-// file beside it, then the model rebuilt from the text written.
+// Saving: the layout's lines, encoded for the file, written all or nothing through a temporary
+// file beside it, then the model rebuilt to what the text written reads back as.
+#include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include "ini/ini_encoding.h"
 #include "ini/ini_file.h"
+#include "ini/ini_layout.h"
 #include "platform/code_page.h"
 #include "platform/exceptions.h"
 #include "platform/file_stream.h"
@@ -41,14 +44,6 @@ std::string ReasonOf(const EFCreateError& e, const std::string& path) {
   return message.starts_with(prefix) ? message.substr(prefix.size()) : message;
 }
 
-// The end of the piece of `text` that starts at `begin`: just after a line feed, so no character
-// is cut in two, or the end of the text.
-std::size_t PieceEnd(std::string_view text, std::size_t begin) {
-  if (text.size() - begin <= kPieceSize) return text.size();
-  const std::size_t lineFeed = text.find('\n', begin + kPieceSize);
-  return lineFeed == std::string_view::npos ? text.size() : lineFeed + 1;
-}
-
 // Hands `bytes` to the stream in calls it can count (a single line may be longer than that).
 void WriteBytes(TStream& stream, std::string_view bytes) {
   constexpr std::size_t kLargestWrite = std::size_t{1} << 30;
@@ -58,39 +53,95 @@ void WriteBytes(TStream& stream, std::string_view bytes) {
   }
 }
 
-// Writes the mark when `withBom`, then `text` converted into `encoding`, in large pieces. Raises
-// EWriteError when a write stops short, or when a character of `text` has no exact form in the
-// encoding (the message then names `path`).
-void WriteText(TStream& stream, std::string_view text, const TEncoding& encoding, bool withBom,
-               const std::string& path) {
-  const std::uint32_t ansiCodePage = AnsiCodePage();
-  const bool converted = !IsSameCodePage(encoding, ansiCodePage);
-  if (withBom && !encoding.Preamble().empty()) WriteBytes(stream, encoding.Preamble());
-  std::string buffer;
-  for (std::size_t begin = 0, end = 0; begin < text.size(); begin = end) {
-    end = PieceEnd(text, begin);
-    std::string_view piece = text.substr(begin, end - begin);
-    if (converted) {
-      buffer.clear();
-      if (!EncodeFileText(piece, encoding, ansiCodePage, buffer)) {
-        throw EWriteError(FormatMessage("Unable to write file \"%s\": %s", path,
+// Writes the layout's lines to a stream as they come, converted into the file's encoding, in
+// pieces of at most kPieceSize that end after a line (a longer line is a piece of its own), so no
+// character is cut in two. The whole text is never held: the model is its only copy.
+class TLayoutWriter {
+ public:
+  // Writes the mark first when `withBom`. `path` names the document in errors.
+  TLayoutWriter(TStream& stream, const TEncoding& encoding, bool withBom, const std::string& path)
+      : stream_(stream),
+        encoding_(encoding),
+        ansiCodePage_(AnsiCodePage()),
+        converted_(!IsSameCodePage(encoding, ansiCodePage_)),
+        guardMark_(!withBom),
+        path_(path) {
+    if (withBom && !encoding.Preamble().empty()) WriteBytes(stream_, encoding.Preamble());
+  }
+
+  // Small enough to be inlined where each kind of line is made, so the fixed pieces ("[", "=")
+  // are copied as the constants they are.
+  void operator()(const TLayoutLine& line) {
+    const std::size_t size =
+        line.first.size() + line.second.size() + line.third.size() + kLineBreak.size();
+    if (size > capacity_ - used_) MakeRoom(size);
+    char* out = buffer_.get() + used_;
+    out = Put(out, line.first);
+    out = Put(out, line.second);
+    out = Put(out, line.third);
+    Put(out, kLineBreak);
+    used_ += size;
+  }
+
+  // Writes what is left. Raises EWriteError when a write stops short, or when a character has no
+  // exact form in the encoding (the message then names the document).
+  void Finish() { Flush(); }
+
+ private:
+  static char* Put(char* out, std::string_view piece) {
+    if (!piece.empty()) std::memcpy(out, piece.data(), piece.size());
+    return out + piece.size();
+  }
+
+  // Writes the lines held so far, and makes the buffer big enough for a line of `size` bytes.
+  void MakeRoom(std::size_t size) {
+    Flush();
+    if (size > capacity_) {
+      capacity_ = std::max(size, kPieceSize);
+      buffer_.reset(new char[capacity_]);
+    }
+  }
+
+  void Flush() {
+    if (used_ == 0) return;
+    std::string_view piece(buffer_.get(), used_);
+    std::string guarded;
+    // A text that begins with the bytes of a byte-order mark (a line that had blank lines or
+    // blanks ahead of it) would be read back as marked text of another encoding; an empty line
+    // first keeps it what it is. A piece holds whole lines, each ending in CR LF, which no mark
+    // holds, so the first piece tells.
+    if (guardMark_ && DetectByteOrderMark(piece).length > 0) {
+      guarded.append(kLineBreak).append(piece);
+      piece = guarded;
+    }
+    guardMark_ = false;
+    if (converted_) {
+      encoded_.clear();
+      if (!EncodeFileText(piece, encoding_, ansiCodePage_, encoded_)) {
+        throw EWriteError(FormatMessage("Unable to write file \"%s\": %s", path_,
                                         "the text has characters the file's encoding lacks"));
       }
-      piece = buffer;
+      piece = encoded_;
     }
-    WriteBytes(stream, piece);
+    WriteBytes(stream_, piece);
+    used_ = 0;
   }
-}
+
+  TStream& stream_;
+  const TEncoding& encoding_;
+  const std::uint32_t ansiCodePage_;
+  const bool converted_;
+  bool guardMark_;
+  const std::string& path_;
+  std::unique_ptr<char[]> buffer_;  // lines not yet written; only ever written into
+  std::size_t capacity_ = 0;
+  std::size_t used_ = 0;
+  std::string encoded_;  // those lines in the file's encoding, when it differs
+};
 
 }  // namespace
 
 void TIniFile::Save() {
-  std::string text = LayoutText(sections_);
-  // A text that begins with the bytes of a byte-order mark (a line that had blank lines or blanks
-  // ahead of it) would be read back as marked text of another encoding; an empty line first keeps
-  // it what it is.
-  if (!withBom_ && DetectByteOrderMark(text).length > 0) text.insert(text.begin(), {'\r', '\n'});
-
   const std::string directory = PathDirectoryPart(documentPath_);
   if (!directory.empty() && !CreateDirectoryTree(directory)) {
     throw EInOutError(FormatMessage("Could not create directory \"%s\"", directory), kPathNotFound);
@@ -113,14 +164,16 @@ void TIniFile::Save() {
       throw EFCreateError(FormatMessage(kCreateError, documentPath_, ReasonOf(e, temporaryPath)));
     }
     const TEncoding* encoding = textEncoding_ != nullptr ? textEncoding_ : TEncoding::Ansi();
-    WriteText(*stream, text, *encoding, withBom_, documentPath_);
+    TLayoutWriter writer(*stream, *encoding, withBom_, documentPath_);
+    EmitLayout(sections_, writer);
+    writer.Finish();
     if (stream->FlushToDisk() != 0) throw EWriteError("Stream write error");
   }
   if (const int code = ReplaceFileDurably(temporaryPath, target); code != 0) {
     throw EFCreateError(FormatMessage(kCreateError, documentPath_, SystemErrorText(code)));
   }
   temporary.Keep();
-  RebuildFrom(std::move(text));
+  RebuildChanged();
 }
 
 }  // namespace velmora

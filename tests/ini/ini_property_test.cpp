@@ -1,8 +1,10 @@
-// Properties over many generated documents: saving what was loaded is stable, and no non-blank
-// line of the input is lost, only normalised.
+// Properties over many generated documents: saving what was loaded is stable, no non-blank line
+// of the input is lost, only normalised, and after every save the model is what the file written
+// reads back as.
 #include <gtest/gtest.h>
 
 #include <random>
+#include <tuple>
 
 #include "ini/ini_encoding.h"
 #include "ini/ini_file.h"
@@ -184,6 +186,72 @@ TEST(IniProperty, SavingIsStableAndKeepsEveryLine) {
       while (next < written.size() && written[next] != expected) ++next;
       ASSERT_LT(next, written.size()) << "lost: " << testing::PrintToString(expected);
       ++next;
+    }
+  }
+}
+
+// Every field of a model, as plain values that compare and print.
+using EntryValues = std::tuple<std::string, std::string, bool>;
+using SectionValues = std::tuple<int, std::string, std::vector<EntryValues>>;
+
+std::vector<SectionValues> ValuesOf(const TIniFileSectionList& sections) {
+  std::vector<SectionValues> values;
+  for (const TIniFileSection& section : sections) {
+    std::vector<EntryValues> entries;
+    for (const TIniFileKey& entry : section.Entries) {
+      entries.emplace_back(entry.KeyName, entry.KeyValue, entry.Loose);
+    }
+    values.emplace_back(static_cast<int>(section.Kind), section.SectionName, std::move(entries));
+  }
+  return values;
+}
+
+// What SetValue may be given: names that are found, names that are not, and text that does not
+// read back as given: blanks at the ends, '=' in a key, ';' first, line ends that cut it into
+// lines of any kind, headers among them. ASCII only, so every encoding can hold it.
+const std::string kSections[] = {"curl", "CURL", "PHP",     "a",       " curl ", ";x",
+                                 "new",  "a\nb", "x\r\n;c", "\n[PHP]", "s]\n[t", "k=v\n[s]",
+                                 "[",    "\r",   "s\n=v",   "\0"s};
+const std::string kKeys[] = {"curl.cainfo", "k",       "Key", "=",   "k=x", ";c",
+                             " k ",         "a\nb",    "#x",  "foo", "",    "\r\n[t]\r\nz",
+                             "x\n;c",       "\n\r[u]", "\0k"s};
+const std::string kValues[] = {"v",   " v ", "",    "x\n[new]\ny", "\r\n;c\r\nk2=v2", "a=b",   "\n",
+                               "[s]", ";c",  "v\r", "\0v\0"s,      "\n[a]\n;c\n",     "w\n\rz"};
+
+TEST(IniProperty, AfterEverySaveTheModelIsWhatTheFileReadsBackAs) {
+  Generator generator(20240917);
+  std::mt19937 random(917);
+  const auto pick = [&random](const auto& table) -> const std::string& {
+    return table[std::uniform_int_distribution<std::size_t>(0, std::size(table) - 1)(random)];
+  };
+  test::TempDir dir;
+  const std::string path = dir.Join("php.ini");
+  for (int round = 0; round < 200; ++round) {
+    const Generated input = generator.Next();
+    SCOPED_TRACE(testing::PrintToString(input.bytes));
+    test::WriteFileBytes(path, input.bytes);
+    TIniFile document(path);
+    for (int call = 0; call < 4; ++call) {
+      const std::string& section = pick(kSections);
+      const std::string& key = pick(kKeys);
+      const std::string& value = pick(kValues);
+      SCOPED_TRACE(testing::PrintToString(section) + " " + testing::PrintToString(key) + " " +
+                   testing::PrintToString(value));
+      // A directory in the file's place makes the save fail: the change stays in memory, and the
+      // next save that succeeds brings every change since along.
+      const bool blocked = std::uniform_int_distribution<int>(0, 2)(random) == 0;
+      if (blocked) {
+        test::RemoveTree(path);
+        test::MakeDir(path);
+        EXPECT_THROW(document.SetValue(section, key, value), EFCreateError);
+        test::RemoveTree(path);
+        continue;
+      }
+      document.SetValue(section, key, value);
+      const TIniFile reloaded(path);
+      ASSERT_EQ(ValuesOf(document.Sections()), ValuesOf(reloaded.Sections()));
+      ASSERT_EQ(document.TextEncoding(), reloaded.TextEncoding());
+      ASSERT_EQ(document.WithBom(), reloaded.WithBom());
     }
   }
 }

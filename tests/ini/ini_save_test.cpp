@@ -74,6 +74,22 @@ TEST_F(SaveTest, TheModelIsRebuiltFromWhatWasWritten) {
   EXPECT_EQ(entry->KeyValue, "x= v");
 }
 
+TEST_F(SaveTest, LinesInAValueAreReadBackAsLinesWithTheEntriesAfterThem) {
+  auto document = Open("[A]\nk=1\nlater=2\n\n[B]\nb=3\n");
+  document->SetValue("A", "k", "x\r\n[C]\r\n; note");
+  EXPECT_EQ(ReadFileBytes(path_), "[A]\r\nk=x\r\n[C]\r\n; note\r\nlater=2\r\n\r\n[B]\r\nb=3\r\n");
+  // The entry after the changed one now belongs to the section its value opened.
+  const TIniFileSectionList& sections = document->Sections();
+  ASSERT_EQ(sections.size(), 3u);
+  EXPECT_EQ(sections[0].Entries.size(), 1u);
+  EXPECT_EQ(sections[0].Entries[0].KeyValue, "x");
+  EXPECT_EQ(sections[1].SectionName, "C");
+  ASSERT_EQ(sections[1].Entries.size(), 2u);
+  EXPECT_EQ(sections[1].Entries[0].KeyName, "; note");
+  EXPECT_EQ(sections[1].Entries[1].KeyName, "later");
+  EXPECT_EQ(sections[2].SectionName, "B");
+}
+
 TEST_F(SaveTest, MissingDirectoriesAreMade) {
   const std::string path = dir_.Join("a") + test::Separator() + "b" + test::Separator() + "php.ini";
   TIniFile document(path);
