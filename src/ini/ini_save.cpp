@@ -18,8 +18,9 @@ namespace {
 
 constexpr const char* kCreateError = "Unable to create file \"%s\": %s";
 constexpr std::int32_t kPathNotFound = 3;
-// Pieces handed to the file (and converted, when the file's encoding needs it) at a time.
-constexpr std::size_t kPieceSize = 1u << 20;
+// Bytes handed to the file (and converted, when the file's encoding needs it) at a time: few
+// writes even for a large file, and little memory beside the document for a small one.
+constexpr std::size_t kPieceSize = 1u << 18;
 
 // Removes the temporary file on every path out of Save but the one that gave it the real name.
 class TTemporaryFile {
