@@ -39,7 +39,8 @@ std::int64_t TStream::CopyBytesFrom(TStream& source, std::int64_t count) {
   if (count == 0) source.SeekTo(0, 0);
   const std::int64_t blockSize = (count > 0 && count < kBlockSize) ? count : kBlockSize;
   const auto block = static_cast<std::uint32_t>(blockSize);
-  auto buffer = std::make_unique<char[]>(block);
+  // Left uninitialised: every byte is read before it is written out.
+  std::unique_ptr<char[]> buffer(new char[block]);
   std::int64_t total = 0;
   if (count == 0) {
     // A failed read ends the loop like the end of the data.
