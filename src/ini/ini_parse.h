@@ -21,7 +21,7 @@ class TModelBuilder {
 
   // One line, without its line end.
   void AddLine(std::string_view line);
-  // Every line of `text`, cut by NextLine.
+  // Every line of `text`, cut by TLineCutter.
   void AddLines(std::string_view text);
   // An entry that was itself parsed from a line, added to the current section as it is. Only
   // while that is a header section, where such an entry's line reads back as the same entry.

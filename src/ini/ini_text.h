@@ -29,12 +29,8 @@ inline std::string_view TrimBlanks(std::string_view text) {
 // 'A'..'Z'. Every other byte, 0x80 and above included, must be equal: no locale takes part.
 bool NamesMatch(std::string_view a, std::string_view b);
 
-// The line of `text` that starts at `position`, without its line end; `position` moves past the
-// line end. CR LF, a lone CR and a lone LF each end one line; LF CR ends two. Call only while
-// `position` < text.size(). Takes time in proportion to the line, whatever follows it.
-std::string_view NextLine(std::string_view text, std::size_t& position);
-
-// Cuts a whole text into lines by the rule of NextLine, one after the other. It remembers where the
+// Cuts a whole text into lines, one after the other: CR LF, a lone CR and a lone LF each end one
+// line; LF CR ends two. It remembers where the
 // next CR and the next LF lie, so each is searched for once per line it ends, and a text that
 // lacks one of them is searched for it only once.
 class TLineCutter {

@@ -3,11 +3,13 @@
 // reads back as.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <tuple>
 
 #include "ini/ini_encoding.h"
 #include "ini/ini_file.h"
+#include "ini_lines.h"
 #include "platform/exceptions.h"
 #include "test_support.h"
 
@@ -146,16 +148,6 @@ std::string SavedText(const std::string& bytes) {
   return body;
 }
 
-// How a non-blank input line comes back: trimmed, and for a key line without blanks around the
-// first '='.
-std::string Normalised(std::string_view t) {
-  const bool header = t.size() > 1 && t.front() == '[' && t.back() == ']';
-  const std::size_t separator = t.find('=');
-  if (header || IsCommentLine(t) || separator == std::string_view::npos) return std::string(t);
-  return std::string(TrimBlanks(t.substr(0, separator))) + "=" +
-         std::string(TrimBlanks(t.substr(separator + 1)));
-}
-
 std::string SaveOnce(const std::string& path) {
   TIniFile document(path);
   document.Save();
@@ -176,17 +168,7 @@ TEST(IniProperty, SavingIsStableAndKeepsEveryLine) {
     ASSERT_EQ(second, first);
     ASSERT_EQ(DetectByteOrderMark(first).encoding, DetectByteOrderMark(input.bytes).encoding);
 
-    const std::string text = SavedText(first);
-    const std::vector<std::string_view> written = SplitLines(text);
-    std::size_t next = 0;
-    for (std::string_view line : SplitLines(input.text)) {
-      const std::string_view t = TrimBlanks(line);
-      if (t.empty()) continue;
-      const std::string expected = Normalised(t);
-      while (next < written.size() && written[next] != expected) ++next;
-      ASSERT_LT(next, written.size()) << "lost: " << testing::PrintToString(expected);
-      ++next;
-    }
+    ASSERT_EQ(test::FirstLostLine(input.text, SavedText(first)), std::nullopt);
   }
 }
 

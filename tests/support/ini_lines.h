@@ -1,6 +1,6 @@
 #pragma once
 // What a save makes of a document's lines: each non-blank line comes back, in order, in one
-// normalised form. Shared by the reliability tests and the fuzzer.
+// normalised form. Shared by the INI property tests, the reliability tests and the fuzzer.
 
 #include <optional>
 #include <string>

@@ -37,9 +37,8 @@ std::optional<std::string> FirstLostLine(std::string_view input, std::string_vie
                                          const std::vector<std::string_view>& changedKeys) {
   const std::vector<std::string_view> written = SplitLines(saved);
   std::size_t next = 0;
-  std::size_t position = 0;
-  while (position < input.size()) {
-    const std::string_view t = TrimBlanks(NextLine(input, position));
+  for (std::string_view line : SplitLines(input)) {
+    const std::string_view t = TrimBlanks(line);
     if (t.empty() || IsChanged(t, changedKeys)) continue;
     const std::string expected = NormalisedLine(t);
     while (next < written.size() && written[next] != expected) ++next;
