@@ -9,14 +9,8 @@ namespace {
 
 void WriteBanner() {
   TTextOutput& out = StandardOutput();
-  out.WriteText("Velmora v1.0");
-  CheckIo();
-  out.EndLine();
-  CheckIo();
-  out.WriteText("========================");
-  CheckIo();
-  out.EndLine();
-  CheckIo();
+  WriteLine(out, "Velmora v1.0");
+  WriteLine(out, "========================");
   // The labels are padded to 15 characters so the three paths start in one column.
   WriteLabelledLine(out, "PHP Directory: ", PhpDir);
   WriteLabelledLine(out, "INI File:      ", IniPath);

@@ -33,31 +33,18 @@ std::string Hex16(std::uintptr_t address) {
   return text;
 }
 
-void WriteAddressLine(TTextOutput& err, std::uintptr_t address) {
-  err.WriteText("  $");
-  CheckIo();
-  err.WriteText(Hex16(address));
-  CheckIo();
-  err.EndLine();
-  CheckIo();
-}
-
-// Writes the report on an error no handler took. `describe` writes line 2.
-template <typename DescribeFn>
-void WriteReport(std::uintptr_t address, const Exception* raised, DescribeFn describe) {
+// Writes the report on an error no handler took: where it was raised, what it was (`what`, then
+// `message` in the console's code page), the callers recorded with it, and an empty line.
+void WriteReport(std::uintptr_t address, const Exception* raised, const std::string& what,
+                 std::string_view message) {
   TTextOutput& err = StandardError();
-  err.WriteText("An unhandled exception occurred at $");
-  CheckIo();
-  err.WriteText(Hex16(address));
-  CheckIo();
-  err.WriteText(":");
-  CheckIo();
-  err.EndLine();
-  CheckIo();
-  describe(err);
-  WriteAddressLine(err, address);
+  WriteLine(err, "An unhandled exception occurred at $" + Hex16(address) + ":");
+  WriteLabelledLine(err, what, message);
+  WriteLine(err, "  $" + Hex16(address));
   if (raised != nullptr) {
-    for (std::size_t i = 0; i < raised->CallerCount(); ++i) WriteAddressLine(err, raised->Caller(i));
+    for (std::size_t i = 0; i < raised->CallerCount(); ++i) {
+      WriteLine(err, "  $" + Hex16(raised->Caller(i)));
+    }
   }
   err.EndLine();
   CheckIo();
@@ -69,45 +56,15 @@ void ReportUnhandledException(std::exception_ptr error) {
   try {
     std::rethrow_exception(error);
   } catch (const Exception& e) {
-    WriteReport(e.RaiseAddress(), &e, [&](TTextOutput& err) {
-      err.WriteText(e.ClassName());
-      CheckIo();
-      err.WriteText(": ");
-      CheckIo();
-      err.WriteConverted(e.Message());
-      CheckIo();
-      err.EndLine();
-      CheckIo();
-    });
+    WriteReport(e.RaiseAddress(), &e, std::string(e.ClassName()) + ": ", e.Message());
   } catch (const std::bad_alloc&) {
-    WriteReport(here[0], nullptr, [](TTextOutput& err) {
-      err.WriteText(kOutOfMemoryClassName);
-      CheckIo();
-      err.WriteText(": ");
-      CheckIo();
-      err.WriteText(kOutOfMemoryMessage);
-      CheckIo();
-      err.EndLine();
-      CheckIo();
-    });
+    WriteReport(here[0], nullptr, std::string(kOutOfMemoryClassName) + ": ", kOutOfMemoryMessage);
   } catch (const std::exception& e) {
-    WriteReport(here[0], nullptr, [&](TTextOutput& err) {
-      err.WriteText("Exception object ");
-      CheckIo();
-      err.WriteConverted(typeid(e).name());
-      CheckIo();
-      err.WriteText(" is not of class Exception.");
-      CheckIo();
-      err.EndLine();
-      CheckIo();
-    });
+    WriteReport(here[0], nullptr,
+                std::string("Exception object ") + typeid(e).name() + " is not of class Exception.",
+                {});
   } catch (...) {
-    WriteReport(here[0], nullptr, [](TTextOutput& err) {
-      err.WriteText("Exception object is not a valid class.");
-      CheckIo();
-      err.EndLine();
-      CheckIo();
-    });
+    WriteReport(here[0], nullptr, "Exception object is not a valid class.", {});
   }
 }
 

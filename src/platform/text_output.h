@@ -72,4 +72,9 @@ namespace velmora {
 // Writes one line: a fixed label, then a counted string, then the line end, checking each piece.
 void WriteLabelledLine(TTextOutput& output, std::string_view label, std::string_view value);
 
+// Writes one line of fixed text, then the line end, checking each piece.
+inline void WriteLine(TTextOutput& output, std::string_view text) {
+  WriteLabelledLine(output, text, {});
+}
+
 }  // namespace velmora
