@@ -4,11 +4,6 @@
 #include "platform/win32/windows_support.h"
 
 namespace velmora {
-namespace {
-
-HANDLE AsHandle(NativeHandle handle) { return reinterpret_cast<HANDLE>(handle); }
-
-}  // namespace
 
 NativeHandle StandardHandle(StandardStream which) {
   DWORD id = STD_OUTPUT_HANDLE;
@@ -28,13 +23,13 @@ NativeHandle StandardHandle(StandardStream which) {
 
 std::uint32_t WriteToHandle(NativeHandle handle, const void* data, std::uint32_t count) {
   DWORD written = 0;
-  if (!WriteFile(AsHandle(handle), data, count, &written, nullptr)) return 0;
+  if (!WriteFile(win32::AsHandle(handle), data, count, &written, nullptr)) return 0;
   return written;
 }
 
 bool IsConsoleHandle(NativeHandle handle) {
   DWORD mode = 0;
-  return GetConsoleMode(AsHandle(handle), &mode) != 0;
+  return GetConsoleMode(win32::AsHandle(handle), &mode) != 0;
 }
 
 std::uint32_t ConsoleOutputCodePage() { return GetConsoleOutputCP(); }

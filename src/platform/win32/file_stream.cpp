@@ -8,8 +8,6 @@
 namespace velmora {
 namespace {
 
-HANDLE AsHandle(NativeHandle handle) { return reinterpret_cast<HANDLE>(handle); }
-
 HANDLE OpenHandle(const std::string& path, OpenMode mode) {
   const std::wstring wide = win32::WidenPath(path);
   if (mode == CreateNewForWriting) {
@@ -43,16 +41,16 @@ TFileStream::TFileStream(const std::string& path, OpenMode mode)
 }
 
 TFileStream::~TFileStream() {
-  if (AsHandle(handle_) != INVALID_HANDLE_VALUE) CloseHandle(AsHandle(handle_));
+  if (win32::AsHandle(handle_) != INVALID_HANDLE_VALUE) CloseHandle(win32::AsHandle(handle_));
 }
 
 int TFileStream::FlushToDisk() {
-  return FlushFileBuffers(AsHandle(handle_)) ? 0 : static_cast<int>(GetLastError());
+  return FlushFileBuffers(win32::AsHandle(handle_)) ? 0 : static_cast<int>(GetLastError());
 }
 
 std::uint32_t THandleStream::ReadBytes(void* buffer, std::uint32_t count) {
   DWORD read = 0;
-  if (!ReadFile(AsHandle(handle_), buffer, count, &read, nullptr)) {
+  if (!ReadFile(win32::AsHandle(handle_), buffer, count, &read, nullptr)) {
     lastErrorCode_ = static_cast<int>(GetLastError());
     return 0;
   }
@@ -61,7 +59,7 @@ std::uint32_t THandleStream::ReadBytes(void* buffer, std::uint32_t count) {
 
 std::uint32_t THandleStream::WriteBytes(const void* buffer, std::uint32_t count) {
   DWORD written = 0;
-  if (!WriteFile(AsHandle(handle_), buffer, count, &written, nullptr)) {
+  if (!WriteFile(win32::AsHandle(handle_), buffer, count, &written, nullptr)) {
     lastErrorCode_ = static_cast<int>(GetLastError());
     return 0;
   }
@@ -74,7 +72,7 @@ std::int64_t THandleStream::SeekTo(std::int64_t offset, int origin) {
   // 0xFFFFFFFF is also a valid low part; only the last error tells a failure apart.
   SetLastError(NO_ERROR);
   const DWORD low =
-      SetFilePointer(AsHandle(handle_), static_cast<LONG>(offset & 0xFFFFFFFF), &high, method);
+      SetFilePointer(win32::AsHandle(handle_), static_cast<LONG>(offset & 0xFFFFFFFF), &high, method);
   if (low == INVALID_SET_FILE_POINTER && GetLastError() != NO_ERROR) return -1;
   return static_cast<std::int64_t>((static_cast<std::uint64_t>(static_cast<DWORD>(high)) << 32) |
                                    low);

@@ -26,6 +26,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/console.h"
+
 namespace velmora::win32 {
 
 struct CloseKernelHandle {
@@ -71,6 +73,9 @@ class UniqueHandle {
 
 using ScopedHandle = UniqueHandle<CloseKernelHandle>;
 using ScopedFindHandle = UniqueHandle<CloseFindHandle>;
+
+// The Windows handle behind the platform layer's opaque handle value.
+inline HANDLE AsHandle(NativeHandle handle) { return reinterpret_cast<HANDLE>(handle); }
 
 // A length for the code-page calls, which count in int; nothing the tool handles comes near the
 // limit, so a longer text is treated as exhausted memory.
