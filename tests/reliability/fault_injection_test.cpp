@@ -29,8 +29,9 @@ std::string FailureLine(const std::string& message) {
   return "[ERROR] Failed to patch php.ini: " + message + "\r\n";
 }
 
-std::string CreateError(const PhpDirectory& php, const std::string& reason) {
-  return "Unable to create file \"" + php.At("php.ini") + "\": " + reason;
+std::string CreateError(const PhpDirectory& php, const std::string& name,
+                        const std::string& reason) {
+  return "Unable to create file \"" + php.At(name) + "\": " + reason;
 }
 
 std::string ToolIn(const PhpDirectory& php) {
@@ -54,9 +55,9 @@ class FullDiskTest : public testing::Test {
   std::unique_ptr<SmallDisk> disk_;  // unmounted before the directory goes
 };
 
-TEST_F(FullDiskTest, BackupThatDoesNotFitIsLeftOutSilentlyAndThePatchGoesOn) {
+TEST_F(FullDiskTest, BackupThatDoesNotFitStopsTheRunAndPhpIniIsKept) {
   // The saves drop the blank lines, so php.ini shrinks to a page: a second copy of the input does
-  // not fit, the saves do.
+  // not fit, the saves would.
   const std::string ini = "[PHP]\nengine = On\n" + std::string(200000, '\n') + "[curl]\n";
   const SavedBytes saves = ExpectedSaves(ini, php_.CertValue());
   const unsigned long room = Pages(ini.size()) + Pages(saves.first.size());
@@ -66,8 +67,11 @@ TEST_F(FullDiskTest, BackupThatDoesNotFitIsLeftOutSilentlyAndThePatchGoesOn) {
 
   const RunResult run = php_.Run();
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(run.out, php_.Banner() + php_.OkLine());
-  EXPECT_EQ(ReadFileBytes(php_.At("php.ini")), saves.last);
+  constexpr int kNoSpace = 28;  // ENOSPC
+  EXPECT_EQ(run.out,
+            php_.Banner() + FailureLine("Unable to create file \"" + php_.At("php.ini.bak") +
+                                        "\": " + SystemErrorText(kNoSpace)));
+  EXPECT_TRUE(ReadFileBytes(php_.At("php.ini")) == ini);
   EXPECT_EQ(php_.Entries(), (Names{"cert", "php.ini"}));  // no backup, no partial copy
 }
 
@@ -162,7 +166,8 @@ TEST_P(UnwritableDirectoryTest, IsReportedAndNothingChanges) {
     EXPECT_EQ(run.out, php.Banner() + "[ERROR] Cannot create cert directory: " + php.Prefix() +
                            "cert" + Separator() + "\r\n");
   } else {
-    EXPECT_EQ(run.out, php.Banner() + FailureLine(CreateError(php, c.reason)));
+    // The backup is the first file the run would make in the directory.
+    EXPECT_EQ(run.out, php.Banner() + FailureLine(CreateError(php, "php.ini.bak", c.reason)));
   }
   EXPECT_EQ(ReadFileBytes(php.At("php.ini")), kPhpIni);
   // No backup either: it could not be made in this directory.
@@ -191,7 +196,7 @@ TEST(HeldPhpIni, FileAnotherProgramHoldsIsReportedAndKeptWhole) {
   }
   constexpr int kSharingViolation = 32;  // the Windows error code
   EXPECT_EQ(run.exitCode, 0);
-  // The backup cannot read php.ini either, and fails silently before the load does.
+  // The backup is the first to find php.ini held, which stops the run.
   EXPECT_EQ(run.out, php.Banner() + FailureLine("Unable to open file \"" + php.At("php.ini") +
                                                 "\": " + SystemErrorText(kSharingViolation)));
   EXPECT_EQ(ReadFileBytes(php.At("php.ini")), kPhpIni);
