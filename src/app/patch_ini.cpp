@@ -23,7 +23,8 @@ struct TResultLine {
   std::string value;
 };
 
-// Sets both keys and saves; any error of the family leaves by exception.
+// Sets both keys in memory and saves once, so php.ini holds either its old content or both
+// settings; any error of the family leaves by exception.
 void PatchDocument(const std::string& iniPath, const std::string& iniValue) {
   auto document = std::make_unique<TIniFile>(iniPath);
   // PHP cannot read UTF-16 at all, so a UTF-16 php.ini is written back as UTF-8 with a mark.
@@ -31,8 +32,8 @@ void PatchDocument(const std::string& iniPath, const std::string& iniValue) {
   if (encoding == TEncoding::Utf16Le() || encoding == TEncoding::Utf16Be()) {
     document->SetTextEncoding(TEncoding::Utf8(), true);
   }
-  document->SetValue("curl", "curl.cainfo", iniValue);
-  document->SetValue("openssl", "openssl.cafile", iniValue);
+  document->ChangeValue("curl", "curl.cainfo", iniValue);
+  document->ChangeValue("openssl", "openssl.cafile", iniValue);
   document->Save();
 }
 

@@ -1,20 +1,21 @@
 #pragma once
-// The INI document: an ordered model of sections and entries bound to one file, loaded whole,
-// changed by SetValue, and written back whole in one fixed layout.
+// The INI document: the text of one file, loaded whole, with the changes made to it, written back
+// whole in one fixed layout. Its ordered model of sections and entries is made from the text when
+// asked for.
 //
-// Names and values in the model are views into text the document owns: the text it loaded, the
-// lines its saves read back, and copies of what SetValue was given. A section or entry must not be
-// kept across a Save, which may replace it.
+// Names and values in the model are views into text the document owns. A section or entry must not
+// be kept across a change or a save.
 
 #include <compare>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "ini/ini_edits.h"
 #include "ini/ini_text.h"
 
 namespace velmora {
@@ -72,61 +73,95 @@ using TIniFileSectionList = std::vector<TIniFileSection>;
 // `text`.
 TIniFileSectionList ParseLines(std::string_view text);
 
+class TDocumentVisitor;
+
 class TCustomIniFile {
  public:
-  virtual ~TCustomIniFile() = default;
+  virtual ~TCustomIniFile();
   TCustomIniFile(const TCustomIniFile&) = delete;
   TCustomIniFile& operator=(const TCustomIniFile&) = delete;
 
   // The encoding the file was read in; null until an existing file has been loaded.
   const TEncoding* TextEncoding() const { return textEncoding_; }
   const std::string& DocumentPath() const { return documentPath_; }
-  const TIniFileSectionList& Sections() const { return sections_; }
 
-  // The first header section whose name matches (ASCII letters without regard to case); null when
-  // none, and always null for an empty name or one that begins with ';'. The model changes only
-  // through SetValue, which keeps track of what it changed, so these give no write access.
+  // The model: every section and entry, the changes not yet saved included. Made when first asked
+  // for and kept until the next change; the document's own work never needs it, so a large file
+  // costs its text and not a model per line.
+  const TIniFileSectionList& Sections() const;
+  // The first header section of Sections() whose name matches (ASCII letters without regard to
+  // case); null when none, and always null for an empty name or one that begins with ';'.
   const TIniFileSection* FindSection(std::string_view name) const;
   // The first entry of `entries` whose KeyName matches; null when none, and always null for an
   // empty name or one that begins with ';'.
   static const TIniFileKey* FindKey(const TIniFileKeyList& entries, std::string_view name);
 
- protected:
-  explicit TCustomIniFile(std::string path) : documentPath_(std::move(path)) {}
-
-  // Makes `text` the document's text and the model the one it describes. `storage` holds the text
-  // (`text` lies within it) and lives as long as the document.
-  void ParseDocument(std::unique_ptr<char[]> storage, std::string_view text);
-  void ParseDocument(std::string text);
-  // Sets `key` in the header section `section`, appending either when missing, and records the
-  // change for the rebuild after the next save. Neither name may be empty.
+  // Sets `key` in the header section `section` without saving: the first section of that name,
+  // else a new one at the end; in it the first entry of that name gets `value` and keeps its place
+  // and letter case, else a new entry goes after the section's last line. An empty section or key
+  // changes nothing.
   void ChangeValue(std::string_view section, std::string_view key, std::string_view value);
-  // Brings the model to what parsing its own layout gives, as a save that has just written that
-  // layout must. Only what ChangeValue changed since the last rebuild can read back otherwise;
-  // everything else was itself parsed from text and reads back as it is.
-  void RebuildChanged();
+
+  // Finer changes, for callers that place settings by rules of their own. A reference stays valid
+  // until the next save.
+  //
+  // The first header section named `name` that comes ahead of the text line at `before` (sections
+  // added ahead of that line included); none for an empty name or one that begins with ';'.
+  std::optional<TSectionRef> LocateSection(std::string_view name,
+                                           std::size_t before = kNoOffset) const;
+  // The first entry of `section` named `name`; none for an empty name or one that begins with ';'.
+  std::optional<TEntryRef> LocateKey(const TSectionRef& section, std::string_view name) const;
+  void SetEntryValue(const TEntryRef& entry, std::string_view value);
+  // A new entry after the last line of `section`.
+  TEntryRef AppendEntry(const TSectionRef& section, std::string_view key, std::string_view value);
+  // A new, empty header section ahead of the header line at offset `before` of the text
+  // (kNoOffset: at the end).
+  TSectionRef AddSection(std::string_view name, std::size_t before);
+  // Lines of the text that saves write exactly as they stand instead of in the layout.
+  void KeepVerbatim(const TVerbatimLines& lines);
+
+  // The text the changes apply to (in the working code page), and the walk over both.
+  std::string_view Text() const;
+  void Walk(TDocumentVisitor& visitor) const;
+
+ protected:
+  explicit TCustomIniFile(std::string path);
+
+  // Makes `text` the document's text, with no changes. `storage` holds the text (`text` lies
+  // within it) and lives as long as the document.
+  void SetText(std::unique_ptr<char[]> storage, std::string_view text);
+  void SetText(std::string text);
+  // The text and changes just written are now the document: the model becomes what reading that
+  // layout back gives, when next needed.
+  void MarkSaved() const { saved_ = true; }
+  const TIniEdits& Edits() const { return edits_; }
 
   const TEncoding* textEncoding_ = nullptr;
   std::string documentPath_;
-  TIniFileSectionList sections_;
 
  private:
-  // A section ChangeValue added (entry kWholeSection), or an entry whose value it set or which
-  // it added.
-  struct TChange {
-    std::size_t section;
-    std::size_t entry;
-    auto operator<=>(const TChange&) const = default;
-  };
-  static constexpr std::size_t kWholeSection = static_cast<std::size_t>(-1);
+  // After a save, makes the layout just written the text (the changes in it, and every name and
+  // value as reading it back gives them), so later changes and the model start from it.
+  void TakeSavedLayout() const;
+  void Changed();
 
-  // A copy of `text` that lives until the next rebuild.
-  std::string_view Keep(std::string_view text);
+  mutable std::unique_ptr<char[]> storage_;  // the bytes the text was loaded into, if it lies there
+  mutable std::string ownedText_;            // else the text itself
+  mutable std::string_view text_;
+  mutable TIniEdits edits_;
+  mutable bool saved_ = false;
+  mutable std::unique_ptr<TIniFileSectionList> model_;  // Sections(), once asked for
+};
 
-  std::unique_ptr<char[]> fileText_;  // the bytes the model was first parsed from
-  std::deque<std::string> texts_;     // decoded file text, lines rebuilds read back; never moved
-  std::deque<std::string> pieces_;    // names and values given since the last rebuild
-  std::vector<TChange> changes_;      // what ChangeValue changed since the last rebuild
+// Reads the text a save is about to put in place, and may stop the save.
+class TSaveCheck {
+ public:
+  virtual ~TSaveCheck() = default;
+  // The next bytes: first the byte-order mark when one is written, then the text in the working
+  // code page, in pieces of whole lines, each with its CR LF.
+  virtual void Read(std::string_view piece) = 0;
+  // The whole text has been read. Raises an error of the family to stop the save.
+  virtual void Finish() = 0;
 };
 
 class TIniFile : public TCustomIniFile {
@@ -139,17 +174,17 @@ class TIniFile : public TCustomIniFile {
 
   bool WithBom() const { return withBom_; }
 
-  // Sets `key` in `section` (either created at the end when missing), then saves. With an empty
-  // section or key nothing changes, but the file is still saved. Raises what Save raises; the
-  // change then stays in memory.
+  // ChangeValue, then Save. Raises what Save raises; the change then stays in memory.
   void SetValue(const std::string& section, const std::string& key, const std::string& value);
 
-  // Writes the whole document to its file in the fixed layout, all or nothing, then rebuilds the
-  // model from the text written. The file keeps its old content on every failure and no temporary
-  // file is left behind. Raises EInOutError when its directory cannot be made, EFCreateError when
-  // the file cannot be replaced (read-only, locked, a directory, no room for the new name),
-  // EWriteError when writing stops short or the text has no exact form in the file's encoding.
-  void Save();
+  // Writes the whole document to its file in the fixed layout, all or nothing, in one step. The
+  // file keeps its old content on every failure and no temporary file is left behind. With
+  // `check`, the text is handed to it as it is written, and the file is replaced only if its
+  // Finish() does not raise. Raises EInOutError when the directory cannot be made, EFCreateError
+  // when the file cannot be replaced (read-only, locked, a directory, no room for the new name),
+  // EWriteError when writing stops short or the text has no exact form in the file's encoding,
+  // and whatever `check` raises.
+  void Save(TSaveCheck* check = nullptr);
 
   // Chooses the encoding (and mark) of later saves; null means the working code page.
   void SetTextEncoding(const TEncoding* encoding, bool withBom);

@@ -1,32 +1,36 @@
 #pragma once
-// Model to text: the one fixed layout every save writes.
+// Document to text: the one fixed layout every save writes.
 
 #include <string_view>
+#include <vector>
 
 #include "ini/ini_file.h"
+#include "ini/ini_walk.h"
 
 namespace velmora {
 
 inline constexpr std::string_view kLineBreak = "\r\n";
 
-// One line of the layout: its pieces in order, each possibly empty; CR LF follows every line.
+// One line of the layout: its pieces in order, each possibly empty; CR LF follows every line. A
+// verbatim line is a run of the text's own lines, line ends inside it included.
 struct TLayoutLine {
   std::string_view first;
   std::string_view second;
   std::string_view third;
+  bool verbatim = false;
 };
 
 // The line of a section ahead of its entries; none for the headerless block.
 template <typename Sink>
-void EmitSectionHead(const TIniFileSection& section, Sink&& sink) {
-  switch (section.Kind) {
+void EmitSectionHead(TSectionKind kind, std::string_view name, Sink&& sink) {
+  switch (kind) {
     case TSectionKind::Header:
       // Brackets always, also for a name that begins with ';': written bare it would read back as
       // a comment and its entries would move into the section before it.
-      sink(TLayoutLine{"[", section.SectionName, "]"});
+      sink(TLayoutLine{"[", name, "]"});
       break;
     case TSectionKind::LeadingComment:
-      sink(TLayoutLine{section.SectionName, {}, {}});
+      sink(TLayoutLine{name, {}, {}});
       break;
     case TSectionKind::Headerless:
       break;
@@ -45,16 +49,56 @@ void EmitEntry(const TIniFileKey& entry, Sink&& sink) {
   }
 }
 
-// Hands every line of the document's layout, in order, to `sink`: one line per section header,
-// leading comment, comment and entry, and an empty line after each header section but the last.
+// Lays out the walk of a document: one line per section header, leading comment, comment and
+// entry, an empty line after each header section but the last, and each run of verbatim lines
+// once, where its first line stands.
 template <typename Sink>
-void EmitLayout(const TIniFileSectionList& sections, Sink&& sink) {
-  for (std::size_t i = 0; i < sections.size(); ++i) {
-    const TIniFileSection& section = sections[i];
-    EmitSectionHead(section, sink);
-    for (const TIniFileKey& entry : section.Entries) EmitEntry(entry, sink);
-    if (section.Kind == TSectionKind::Header && i + 1 < sections.size()) sink(TLayoutLine{});
+class TLayoutVisitor final : public TDocumentVisitor {
+ public:
+  TLayoutVisitor(std::string_view text, const std::vector<TVerbatimLines>& verbatim, Sink& sink)
+      : text_(text), verbatim_(verbatim), sink_(sink) {}
+
+  bool Section(const TWalkSection& section) override {
+    if (InVerbatimRun(section.ref.textOffset)) return true;
+    if (afterHeader_) sink_(TLayoutLine{});
+    EmitSectionHead(section.kind, section.name, sink_);
+    afterHeader_ = section.kind == TSectionKind::Header;
+    return true;
   }
+
+  bool Entry(const TWalkEntry& entry) override {
+    if (!InVerbatimRun(entry.ref.textOffset)) EmitEntry(entry.entry, sink_);
+    return true;
+  }
+
+ private:
+  // True when the text line at `offset` belongs to a verbatim run; the run is written when its
+  // first line is met.
+  bool InVerbatimRun(std::size_t offset) {
+    if (offset == kNoOffset) return false;
+    while (next_ < verbatim_.size() && verbatim_[next_].end <= offset) ++next_;
+    if (next_ == verbatim_.size() || offset < verbatim_[next_].begin) return false;
+    if (written_ <= next_) {
+      const TVerbatimLines& run = verbatim_[next_];
+      sink_(TLayoutLine{text_.substr(run.begin, run.end - run.begin), {}, {}, true});
+      written_ = next_ + 1;
+    }
+    return true;
+  }
+
+  std::string_view text_;
+  const std::vector<TVerbatimLines>& verbatim_;
+  Sink& sink_;
+  bool afterHeader_ = false;
+  std::size_t next_ = 0;     // the first run that may still hold a line to come
+  std::size_t written_ = 0;  // the runs before this one are written
+};
+
+// Hands every line of the layout of `text` with `edits` to `sink`, in order.
+template <typename Sink>
+void EmitLayout(std::string_view text, const TIniEdits& edits, Sink&& sink) {
+  TLayoutVisitor<Sink> visitor(text, edits.verbatim, sink);
+  WalkDocument(text, edits, visitor);
 }
 
 }  // namespace velmora

@@ -58,7 +58,7 @@ TFileBytes ReadWholeStream(THandleStream& stream, const std::string& path) {
 }
 
 void TIniFile::LoadDocument() {
-  sections_.clear();
+  SetText(std::string());
   if (!IsExistingFile(documentPath_, true)) {
     withBom_ = false;
     return;
@@ -74,13 +74,13 @@ void TIniFile::LoadDocument() {
   if (IsSameCodePage(*mark.encoding, ansiCodePage)) {
     // The text passes unchanged, so the model can point into the bytes as read.
     const std::string_view text = bytes.View().substr(mark.length);
-    ParseDocument(std::move(bytes.data), text);
+    SetText(std::move(bytes.data), text);
   } else {
     std::string text(bytes.View());
     bytes = {};
     const std::string failure = DecodeFileText(text, mark, ansiCodePage);
     if (!failure.empty()) throw EReadError(FormatMessage(kReadError, documentPath_, failure));
-    ParseDocument(std::move(text));
+    SetText(std::move(text));
   }
   withBom_ = mark.length > 0;
   textEncoding_ = mark.encoding;

@@ -1,5 +1,5 @@
 // Saving: the layout's lines, encoded for the file, written all or nothing through a temporary
-// file beside it, then the model rebuilt to what the text written reads back as.
+// file beside it; the document then stands for what the text written reads back as.
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -60,15 +60,21 @@ void WriteBytes(TStream& stream, std::string_view bytes) {
 // character is cut in two. The whole text is never held: the model is its only copy.
 class TLayoutWriter {
  public:
-  // Writes the mark first when `withBom`. `path` names the document in errors.
-  TLayoutWriter(TStream& stream, const TEncoding& encoding, bool withBom, const std::string& path)
+  // Writes the mark first when `withBom`. `path` names the document in errors. `check`, when
+  // given, reads everything written, in the working code page.
+  TLayoutWriter(TStream& stream, const TEncoding& encoding, bool withBom, const std::string& path,
+                TSaveCheck* check)
       : stream_(stream),
         encoding_(encoding),
         ansiCodePage_(AnsiCodePage()),
         converted_(!IsSameCodePage(encoding, ansiCodePage_)),
         guardMark_(!withBom),
-        path_(path) {
-    if (withBom && !encoding.Preamble().empty()) WriteBytes(stream_, encoding.Preamble());
+        path_(path),
+        check_(check) {
+    if (withBom && !encoding.Preamble().empty()) {
+      if (check_ != nullptr) check_->Read(encoding.Preamble());
+      WriteBytes(stream_, encoding.Preamble());
+    }
   }
 
   // Small enough to be inlined where each kind of line is made, so the fixed pieces ("[", "=")
@@ -117,6 +123,7 @@ class TLayoutWriter {
       piece = guarded;
     }
     guardMark_ = false;
+    if (check_ != nullptr) check_->Read(piece);
     if (converted_) {
       encoded_.clear();
       if (!EncodeFileText(piece, encoding_, ansiCodePage_, encoded_)) {
@@ -135,6 +142,7 @@ class TLayoutWriter {
   const bool converted_;
   bool guardMark_;
   const std::string& path_;
+  TSaveCheck* const check_;
   std::unique_ptr<char[]> buffer_;  // lines not yet written; only ever written into
   std::size_t capacity_ = 0;
   std::size_t used_ = 0;
@@ -143,7 +151,7 @@ class TLayoutWriter {
 
 }  // namespace
 
-void TIniFile::Save() {
+void TIniFile::Save(TSaveCheck* check) {
   const std::string directory = PathDirectoryPart(documentPath_);
   if (!directory.empty() && !CreateDirectoryTree(directory)) {
     throw EInOutError(FormatMessage("Could not create directory \"%s\"", directory), kPathNotFound);
@@ -166,8 +174,8 @@ void TIniFile::Save() {
       throw EFCreateError(FormatMessage(kCreateError, documentPath_, ReasonOf(e, temporaryPath)));
     }
     const TEncoding* encoding = textEncoding_ != nullptr ? textEncoding_ : TEncoding::Ansi();
-    TLayoutWriter writer(*stream, *encoding, withBom_, documentPath_);
-    EmitLayout(sections_, writer);
+    TLayoutWriter writer(*stream, *encoding, withBom_, documentPath_, check);
+    EmitLayout(Text(), Edits(), writer);
     writer.Finish();
     // Set on the open file, before it takes the name: who may read and write php.ini stays as it
     // was, or the save fails.
@@ -176,11 +184,12 @@ void TIniFile::Save() {
     }
     if (stream->FlushToDisk() != 0) throw EWriteError("Stream write error");
   }
+  if (check != nullptr) check->Finish();
   if (const int code = ReplaceFileDurably(temporaryPath, target); code != 0) {
     throw EFCreateError(FormatMessage(kCreateError, documentPath_, SystemErrorText(code)));
   }
   temporary.Keep();
-  RebuildChanged();
+  MarkSaved();
 }
 
 }  // namespace velmora

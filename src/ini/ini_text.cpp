@@ -1,6 +1,5 @@
 #include "ini/ini_text.h"
 
-
 namespace velmora {
 namespace {
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "fault_injection.h"
+#include "ini_document_test.h"
 #include "ini/ini_file.h"
 #include "platform/code_page.h"
 #include "platform/exceptions.h"
@@ -21,17 +22,7 @@ using test::WriteFileBytes;
 
 constexpr const char* kValue = "C:\\php\\cert\\cert.pem";
 
-class SaveTest : public ::testing::Test {
- protected:
-  // `path_` holding `bytes`, loaded.
-  std::unique_ptr<TIniFile> Open(const std::string& bytes) {
-    WriteFileBytes(path_, bytes);
-    return std::make_unique<TIniFile>(path_);
-  }
-
-  test::TempDir dir_;
-  const std::string path_ = dir_.Join("php.ini");
-};
+using SaveTest = test::DocumentFileTest;
 
 TEST_F(SaveTest, EverySetValueWritesTheWholeDocument) {
   auto document = Open("[PHP]\n  x = 1\n");
@@ -197,6 +188,41 @@ TEST_F(FailedSaveTest, ADiskThatFillsUp) {
   }
   EXPECT_EQ(ReadFileBytes(path), bytes);
   EXPECT_EQ(ListDirectory(dir_.Join("disk")), std::vector<std::string>{"php.ini"});
+}
+
+// Reads what a save writes, and refuses it when told to.
+class RecordingCheck final : public TSaveCheck {
+ public:
+  explicit RecordingCheck(bool refuse) : refuse_(refuse) {}
+  void Read(std::string_view piece) override { text.append(piece); }
+  void Finish() override {
+    finished = true;
+    if (refuse_) throw EWriteError("refused");
+  }
+  std::string text;
+  bool finished = false;
+
+ private:
+  bool refuse_;
+};
+
+TEST_F(SaveTest, ACheckReadsExactlyWhatIsWritten) {
+  auto document = Open("\xEF\xBB\xBF[A]\n  k = v\n");
+  RecordingCheck check(false);
+  document->Save(&check);
+  EXPECT_TRUE(check.finished);
+  EXPECT_EQ(check.text, ReadFileBytes(path_));
+  EXPECT_EQ(check.text, "\xEF\xBB\xBF[A]\r\nk=v\r\n");
+}
+
+TEST_F(FailedSaveTest, ACheckThatRefusesStopsTheSave) {
+  auto document = Open("[A]\n  k = v\n");
+  document->ChangeValue("A", "k", "w");
+  RecordingCheck check(true);
+  EXPECT_THROW(document->Save(&check), EWriteError);
+  EXPECT_EQ(check.text, "[A]\r\nk=w\r\n");
+  EXPECT_EQ(ReadFileBytes(path_), "[A]\n  k = v\n");
+  EXPECT_EQ(ListDirectory(dir_.Path()), std::vector<std::string>{"php.ini"});
 }
 
 TEST_F(FailedSaveTest, TextTheFileEncodingCannotHold) {

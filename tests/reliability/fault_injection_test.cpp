@@ -1,4 +1,4 @@
-// The built tool under faults it cannot prevent: a disk that fills up at each of its writes, a
+// The built tool under faults it cannot prevent: a disk that fills up at any point of a run, a
 // directory it may not write, a php.ini another program holds, standard output closed or gone
 // before the last line. Each case checks the exact result line and that nothing of php.ini is lost.
 #include "fault_injection.h"
@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "app/php_value.h"
+#include "ini/ini_file.h"
 #include "platform/file_system.h"
 #include "reliability_support.h"
 
@@ -44,6 +46,7 @@ class FullDiskTest : public testing::Test {
   // Mounts the small disk on the PHP directory, with room for `pages` pages of 4 KiB beside the
   // tool, and puts the tool and `ini` (as php.ini) on it. False where no such disk can be made.
   bool Prepare(const std::string& ini, unsigned long pages) {
+    disk_.reset();
     disk_ = std::make_unique<SmallDisk>(DirectoryOf(php_), (ToolPages() + pages) * 4096);
     if (!disk_->Mounted()) return false;
     InstallToolInto(DirectoryOf(php_));  // the mount hides the copy made before
@@ -55,14 +58,14 @@ class FullDiskTest : public testing::Test {
   std::unique_ptr<SmallDisk> disk_;  // unmounted before the directory goes
 };
 
+// Without a backup the original layout could never be had back, so php.ini is not rewritten.
 TEST_F(FullDiskTest, BackupThatDoesNotFitStopsTheRunAndPhpIniIsKept) {
-  // The saves drop the blank lines, so php.ini shrinks to a page: a second copy of the input does
-  // not fit, the saves would.
+  // The save drops the blank lines, so php.ini shrinks to a page: a second copy of the input does
+  // not fit, the save would.
   const std::string ini = "[PHP]\nengine = On\n" + std::string(200000, '\n') + "[curl]\n";
-  const SavedBytes saves = ExpectedSaves(ini, php_.CertValue());
-  const unsigned long room = Pages(ini.size()) + Pages(saves.first.size());
+  const std::string patched = ExpectedPatch(ini, php_.CertValue());
+  const unsigned long room = Pages(ini.size()) + Pages(patched.size());
   ASSERT_LT(room, 2 * Pages(ini.size()));
-  ASSERT_GE(room, 2 * Pages(saves.last.size()));
   if (!Prepare(ini, room)) GTEST_SKIP() << "cannot mount a small disk here";
 
   const RunResult run = php_.Run();
@@ -75,45 +78,62 @@ TEST_F(FullDiskTest, BackupThatDoesNotFitStopsTheRunAndPhpIniIsKept) {
   EXPECT_EQ(php_.Entries(), (Names{"cert", "php.ini"}));  // no backup, no partial copy
 }
 
-// A php.ini of LF lines without blanks, so every save is larger than the input, padded so that
-// the first save ends just short of a page boundary: the [openssl] section of the second save
-// then takes one page more.
+// A php.ini of LF lines without blanks, so the patched file is larger than the input and every
+// step of a run (the backup, the new php.ini beside the old one) needs pages of its own. It is
+// padded so that php.ini with only the [curl] setting would end just short of a page boundary:
+// the [openssl] section then takes a page more, so a disk can hold a file with one setting and not
+// one with both.
 std::string GrowingPhpIni(const std::string& certValue) {
   std::string ini = "[PHP]\n";
-  for (int i = 0; i < 300; ++i) ini += "setting" + std::to_string(i) + "=value\n";
+  for (int i = 0; i < 600; ++i) ini += "setting" + std::to_string(i) + "=value\n";
   ini += "[curl]\n;curl.cainfo =\n;";
-  const std::size_t first = ExpectedSaves(ini, certValue).first.size();
-  return ini + std::string((2 * 4096 - 16 - first % 4096) % 4096, 'x') + "\n";
+  TempDir scratch;
+  const std::string path = scratch.Join("php.ini");
+  WriteFileBytes(path, ini + "\n");
+  TIniFile curlOnly(path);
+  curlOnly.ChangeValue("curl", "curl.cainfo", PhpIniValue(certValue));
+  curlOnly.Save();
+  const std::size_t size = ReadFileBytes(path).size();
+  return ini + std::string((2 * 4096 - 16 - size % 4096) % 4096, 'x') + "\n";
 }
 
-class FullDiskAtSaveTest : public FullDiskTest, public testing::WithParamInterface<int> {};
-
-TEST_P(FullDiskAtSaveTest, SaveThatDoesNotFitFailsAndLeavesTheSaveBefore) {
-  const int failing = GetParam();
+TEST_F(FullDiskTest, AtEverySizeTheRunEndsPatchedOrWithPhpIniAsItWas) {
   const std::string ini = GrowingPhpIni(php_.CertValue());
-  const SavedBytes saves = ExpectedSaves(ini, php_.CertValue());
-  // Each save writes its file beside the backup and the php.ini of the save before.
-  const unsigned long o = Pages(ini.size());
-  const unsigned long first = Pages(saves.first.size());
-  const unsigned long last = Pages(saves.last.size());
-  const unsigned long needed[] = {2 * o + first, o + first + last, o + 2 * last};
-  ASSERT_LT(needed[0], needed[1]);
-  ASSERT_LT(needed[1], needed[2]);
-  if (!Prepare(ini, needed[failing - 1] - 1)) GTEST_SKIP() << "cannot mount a small disk here";
-
-  const RunResult run = php_.Run();
-  EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(run.out, php_.Banner() + FailureLine("Stream write error"));
-  const std::string before[] = {ini, saves.first, saves.last};
-  EXPECT_EQ(ReadFileBytes(php_.At("php.ini")), before[failing - 1]);
-  EXPECT_EQ(ReadFileBytes(php_.At("php.ini.bak")), ini);
-  EXPECT_EQ(php_.Entries(), (Names{"cert", "php.ini", "php.ini.bak"}));  // no temporary file
+  const std::string patched = ExpectedPatch(ini, php_.CertValue());
+  // From a disk that holds php.ini and not one page more, to one with room for the original, the
+  // backup and the new file beside them.
+  const unsigned long most = 2 * Pages(ini.size()) + Pages(patched.size()) + 2;
+  int patchedRuns = 0;
+  int failedRuns = 0;
+  for (unsigned long pages = Pages(ini.size()); pages <= most; ++pages) {
+    SCOPED_TRACE("room for " + std::to_string(pages) + " pages");
+    if (!Prepare(ini, pages)) GTEST_SKIP() << "cannot mount a small disk here";
+    const RunResult run = php_.Run();
+    ASSERT_EQ(run.exitCode, 0);
+    ASSERT_EQ(run.err, "");
+    const bool backedUp = FileExists(php_.At("php.ini.bak"));
+    if (run.out == php_.Banner() + php_.OkLine()) {
+      ++patchedRuns;
+      EXPECT_EQ(ReadFileBytes(php_.At("php.ini")), patched);
+      EXPECT_TRUE(backedUp) << "php.ini rewritten without a backup";
+    } else {
+      ++failedRuns;
+      EXPECT_EQ(run.out.rfind(php_.Banner() + "[ERROR] Failed to patch php.ini: ", 0), 0u)
+          << run.out;
+      EXPECT_EQ(ReadFileBytes(php_.At("php.ini")), ini);
+    }
+    if (backedUp) {
+      EXPECT_EQ(ReadFileBytes(php_.At("php.ini.bak")), ini);
+    }
+    const Names entries = php_.Entries();
+    for (const std::string& name : entries) {
+      EXPECT_TRUE(name == "cert" || name == "php.ini" || name == "php.ini.bak") << name;
+    }
+  }
+  // The scan reached both ends: disks too small for the job, and disks with room for it.
+  EXPECT_GT(failedRuns, 0);
+  EXPECT_GT(patchedRuns, 0);
 }
-
-INSTANTIATE_TEST_SUITE_P(Saves, FullDiskAtSaveTest, testing::Values(1, 2, 3),
-                         [](const testing::TestParamInfo<int>& info) {
-                           return "save" + std::to_string(info.param);
-                         });
 
 // A directory the tool may read but not write: run by the unprivileged user nobody, or made
 // immutable (which stops root too).
@@ -216,13 +236,13 @@ TEST(StandardOutput, ClosedFromTheStartEndsWith217AndTouchesNothing) {
 TEST(StandardOutput, OkLineThatCannotBeWrittenEndsWith217WithTheJobDone) {
   PhpDirectory php;
   WriteFileBytes(php.At("php.ini"), kPhpIni);
-  const SavedBytes saves = ExpectedSaves(kPhpIni, php.CertValue());
+  const std::string patched = ExpectedPatch(kPhpIni, php.CertValue());
   // The reader goes once the banner is in: the "[OK]" line fails, then the error line about it.
   const FaultRun run = RunWithReaderGoneAfter(ToolIn(php), DirectoryOf(php), php.Banner().size());
   if (!run.supported) GTEST_SKIP() << "cannot cut standard output at a given byte here";
   EXPECT_EQ(run.result.out, php.Banner());
   ExpectStandardOutputFailureReport(run.result);
-  EXPECT_EQ(ReadFileBytes(php.At("php.ini")), saves.last);
+  EXPECT_EQ(ReadFileBytes(php.At("php.ini")), patched);
   EXPECT_EQ(ReadFileBytes(php.At("php.ini.bak")), kPhpIni);
   EXPECT_EQ(php.Entries(), (Names{"cert", "php.ini", "php.ini.bak"}));
 }

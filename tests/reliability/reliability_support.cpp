@@ -34,18 +34,16 @@ std::string LargePhpIni(std::size_t bytes) {
   return text;
 }
 
-SavedBytes ExpectedSaves(const std::string& original, const std::string& certValue) {
+std::string ExpectedPatch(const std::string& original, const std::string& certValue) {
   TempDir scratch;
   const std::string path = scratch.Join("php.ini");
   WriteFileBytes(path, original);
   const std::string value = PhpIniValue(certValue);
   TIniFile document(path);
-  SavedBytes saves;
-  document.SetValue("curl", "curl.cainfo", value);
-  saves.first = ReadFileBytes(path);
-  document.SetValue("openssl", "openssl.cafile", value);
-  saves.last = ReadFileBytes(path);
-  return saves;
+  document.ChangeValue("curl", "curl.cainfo", value);
+  document.ChangeValue("openssl", "openssl.cafile", value);
+  document.Save();
+  return ReadFileBytes(path);
 }
 
 std::string DirectoryOf(const PhpDirectory& php) {

@@ -10,18 +10,14 @@ namespace velmora::test {
 
 // A php.ini of about `bytes` bytes, the same for the same size: sections of settings written with
 // blanks around '=', comments and blank lines, a [curl] section near the middle with only a
-// commented-out curl.cainfo, and no [openssl] section. So both settings are added, and each of the
-// tool's saves gives a file unlike the one before it.
+// commented-out curl.cainfo, and no [openssl] section. So both settings are added, and the tool's
+// save gives a file unlike the original.
 std::string LargePhpIni(std::size_t bytes);
 
-// What php.ini holds after the tool's first save (only [curl] curl.cainfo set) and after its last
-// (both settings), when it held `original` and the tool's certificate path is `certValue`. Worked
-// out with the INI document itself, in a scratch directory.
-struct SavedBytes {
-  std::string first;
-  std::string last;
-};
-SavedBytes ExpectedSaves(const std::string& original, const std::string& certValue);
+// What php.ini holds after a complete run of the tool, when it held `original` and the tool's
+// certificate path is `certValue`. Worked out with the INI document itself, in a scratch
+// directory.
+std::string ExpectedPatch(const std::string& original, const std::string& certValue);
 
 // The directory of `php`, without a trailing separator.
 std::string DirectoryOf(const PhpDirectory& php);

@@ -1,0 +1,155 @@
+// Text and changes to sections and entries, one line at a time.
+#include "ini/ini_walk.h"
+
+#include <algorithm>
+
+#include "ini/ini_text.h"
+
+namespace velmora {
+namespace {
+
+bool IsHeaderLine(std::string_view t) {
+  return t.size() > 1 && t.front() == '[' && t.back() == ']';
+}
+
+// An entry from a trimmed line that is neither blank nor a header.
+TIniFileKey ParseEntry(std::string_view t) {
+  if (IsCommentLine(t)) return {t, {}, false};
+  const std::size_t separator = t.find('=');
+  if (separator == std::string_view::npos) return {{}, t, true};
+  return {TrimBlanks(t.substr(0, separator)), TrimBlanks(t.substr(separator + 1)), false};
+}
+
+class TWalk {
+ public:
+  TWalk(std::string_view text, const TIniEdits& edits, TDocumentVisitor& visitor, std::size_t from)
+      : text_(text),
+        edits_(edits),
+        visitor_(visitor),
+        from_(from),
+        nextValue_(edits.values.lower_bound(from)) {
+    for (std::size_t i = 0; i < edits.sections.size(); ++i) {
+      if (edits.sections[i].before >= from) added_.push_back(i);
+    }
+    std::stable_sort(added_.begin(), added_.end(), [&edits](std::size_t a, std::size_t b) {
+      return edits.sections[a].before < edits.sections[b].before;
+    });
+  }
+
+  void Run() {
+    for (TLineCutter cutter(text_.substr(from_)); !cutter.Done();) {
+      const std::string_view line = cutter.Next();
+      const std::string_view t = TrimBlanks(line);
+      if (t.empty()) continue;
+      const auto offset = static_cast<std::size_t>(line.data() - text_.data());
+      // The lines ahead of every header and comment are a block of their own, so a comment after
+      // them still opens the leading comment section it would open at the very top.
+      const bool aheadOfHeaders = kind_ == Kind::None || kind_ == Kind::Headerless;
+      if (IsCommentLine(t) && aheadOfHeaders) {
+        if (!StartTextSection(TSectionKind::LeadingComment, t, offset)) return;
+      } else if (IsHeaderLine(t)) {
+        if (!StartTextSection(TSectionKind::Header, t.substr(1, t.size() - 2), offset)) return;
+      } else {
+        if (kind_ == Kind::None && !StartTextSection(TSectionKind::Headerless, {}, offset)) return;
+        if (!TextEntry(ParseEntry(t), offset)) return;
+      }
+    }
+    if (EndSection()) AddSectionsBefore(kNoOffset);
+  }
+
+ private:
+  enum class Kind { None, Headerless, LeadingComment, Header };
+
+  bool StartTextSection(TSectionKind kind, std::string_view name, std::size_t offset) {
+    if (!EndSection()) return false;
+    if (kind == TSectionKind::Header && !AddSectionsBefore(offset)) return false;
+    kind_ = kind == TSectionKind::Header           ? Kind::Header
+            : kind == TSectionKind::LeadingComment ? Kind::LeadingComment
+                                                   : Kind::Headerless;
+    current_ = TSectionRef{offset, kNoOffset};
+    return visitor_.Section({name, kind, current_});
+  }
+
+  bool TextEntry(TIniFileKey entry, std::size_t offset) {
+    while (nextValue_ != edits_.values.end() && nextValue_->first < offset) ++nextValue_;
+    if (nextValue_ != edits_.values.end() && nextValue_->first == offset) {
+      entry.KeyValue = nextValue_->second;
+    }
+    return visitor_.Entry({entry, TEntryRef{offset, current_, kNoOffset}});
+  }
+
+  // The entries appended to the section that ends here.
+  bool EndSection() {
+    if (kind_ != Kind::Header || !current_.InText()) return true;
+    const auto found = edits_.appended.find(current_.textOffset);
+    if (found == edits_.appended.end()) return true;
+    return Appended(found->second, current_);
+  }
+
+  bool Appended(const std::vector<TAddedEntry>& entries, TSectionRef section) {
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      const TIniFileKey entry{entries[i].key, entries[i].value, false};
+      if (!visitor_.Entry({entry, TEntryRef{kNoOffset, section, i}})) return false;
+    }
+    return true;
+  }
+
+  // The added sections that go ahead of the text line at `offset`, each whole.
+  bool AddSectionsBefore(std::size_t offset) {
+    for (; nextAdded_ < added_.size() && edits_.sections[added_[nextAdded_]].before <= offset;
+         ++nextAdded_) {
+      const TAddedSection& added = edits_.sections[added_[nextAdded_]];
+      const TSectionRef ref{kNoOffset, added_[nextAdded_]};
+      kind_ = Kind::Header;
+      current_ = ref;
+      if (!visitor_.Section({added.name, TSectionKind::Header, ref})) return false;
+      if (!Appended(added.entries, ref)) return false;
+    }
+    return true;
+  }
+
+  const std::string_view text_;
+  const TIniEdits& edits_;
+  TDocumentVisitor& visitor_;
+  const std::size_t from_;
+  std::map<std::size_t, std::string>::const_iterator nextValue_;
+  std::vector<std::size_t> added_;  // the added sections still to come, in document order
+  std::size_t nextAdded_ = 0;
+  Kind kind_ = Kind::None;
+  TSectionRef current_;
+};
+
+// Collects the walk into the model of sections and entries.
+class TModelBuilder final : public TDocumentVisitor {
+ public:
+  explicit TModelBuilder(TIniFileSectionList& sections) : sections_(sections) {}
+  bool Section(const TWalkSection& section) override {
+    sections_.push_back({section.name, section.kind, {}});
+    return true;
+  }
+  bool Entry(const TWalkEntry& entry) override {
+    sections_.back().Entries.push_back(entry.entry);
+    return true;
+  }
+
+ private:
+  TIniFileSectionList& sections_;
+};
+
+}  // namespace
+
+void WalkDocument(std::string_view text, const TIniEdits& edits, TDocumentVisitor& visitor,
+                  std::size_t from) {
+  TWalk(text, edits, visitor, from).Run();
+}
+
+TIniFileSectionList BuildModel(std::string_view text, const TIniEdits& edits) {
+  TIniFileSectionList sections;
+  TModelBuilder builder(sections);
+  WalkDocument(text, edits, builder);
+  return sections;
+}
+
+TIniFileSectionList ParseLines(std::string_view text) { return BuildModel(text, TIniEdits{}); }
+
+}  // namespace velmora
