@@ -25,8 +25,11 @@ TEST(RunLock, IsHeldByOneAtATimeAndLeavesNothingBehind) {
     const TRunLock second(ini, milliseconds(100));
     EXPECT_TRUE(second.Busy());
   }
-  const TRunLock after(ini, milliseconds(0));
-  EXPECT_FALSE(after.Busy());
+  {
+    const TRunLock after(ini, milliseconds(0));
+    EXPECT_FALSE(after.Busy());
+  }
+  // (On Windows the lock is a file that exists only while it is held.)
   EXPECT_EQ(test::ListDirectory(dir.Path()), Names{"php.ini"});
 }
 

@@ -41,7 +41,7 @@ TEST(ContentInPlace, DirectoryThatCannotBeSyncedAfterTheRenameIsStillAPatchedRun
   const std::vector<std::string> calls = TraceSystemCalls(ToolIn(php), "/", "fsync");
   if (calls.empty()) GTEST_SKIP() << "cannot trace system calls here";
   // The last sync of the PHP directory itself: the one after php.ini's rename.
-  const std::size_t directorySync = LastCallWith(calls, "<" + DirectoryOf(php) + ">)");
+  const std::size_t directorySync = LastCallWith(calls, DirectoryOf(php).append(">)"));
   ASSERT_GT(directorySync, 0u) << "no sync of the directory among " << calls.size() << " calls";
 
   Reset(php);

@@ -126,8 +126,11 @@ bool IsExistingRegularFile(const std::string& path) {
   win32::ScopedHandle file(CreateFileW(
       WidenPath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  // Refused (rights, a lock): the attribute query's answer stands.
-  return !file.Valid() || GetFileType(file.Get()) == FILE_TYPE_DISK;
+  if (file.Valid()) return GetFileType(file.Get()) == FILE_TYPE_DISK;
+  // Refused for rights or a lock, as a file can be: the attribute query's answer stands. Any
+  // other failure (a console device with no console) is no file.
+  const DWORD code = GetLastError();
+  return code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION;
 }
 
 std::string ResolveWriteTarget(const std::string& path) {
