@@ -35,6 +35,8 @@ struct RightsCase {
   bool changeAltersAccess;
 };
 
+void PrintTo(const RightsCase& c, std::ostream* out) { *out << c.name; }
+
 class AccessRulesTest : public testing::TestWithParam<RightsCase> {};
 
 TEST_P(AccessRulesTest, GroupRightsAndWhetherAnotherGroupChangesWhoMayDoWhat) {

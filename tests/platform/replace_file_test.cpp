@@ -75,6 +75,8 @@ struct ReplaceCase {
   int expectedTries;      // 0: as many as a second of pauses allows
 };
 
+void PrintTo(const ReplaceCase& c, std::ostream* out) { *out << c.name; }
+
 class ReplaceOutcomeTest : public testing::TestWithParam<ReplaceCase> {};
 
 TEST_P(ReplaceOutcomeTest, LeavesPhpIniWholeUnderItsOwnName) {

@@ -66,6 +66,8 @@ struct AccessCase {
   const char* refusedFile;  // null: patched; else the file whose creation the error names
 };
 
+void PrintTo(const AccessCase& c, std::ostream* out) { *out << c.name; }
+
 class OwnershipTest : public testing::TestWithParam<AccessCase> {};
 
 TEST_P(OwnershipTest, IsKeptOrTheRunStopsWithPhpIniAsItWas) {

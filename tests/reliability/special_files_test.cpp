@@ -23,6 +23,8 @@ struct SpecialCase {
   bool linked;  // php.ini is a link to the entry; else php.ini is the entry itself
 };
 
+void PrintTo(const SpecialCase& c, std::ostream* out) { *out << c.name; }
+
 class SpecialPhpIniTest : public testing::TestWithParam<SpecialCase> {};
 
 TEST_P(SpecialPhpIniTest, IsNotFoundAndNothingChanges) {
