@@ -1,9 +1,9 @@
 #include "app/patch_ini.h"
 
-#include <memory>
 #include <new>
 
 #include "app/backup_copy.h"
+#include "app/patch_document.h"
 #include "app/php_value.h"
 #include "ini/ini_file.h"
 #include "platform/exceptions.h"
@@ -12,23 +12,6 @@
 #include "platform/text_output.h"
 
 namespace velmora {
-namespace {
-
-// Sets both keys in memory and saves once, so php.ini holds either its old content or both
-// settings; any error of the family leaves by exception.
-void PatchDocument(const std::string& iniPath, const std::string& iniValue) {
-  auto document = std::make_unique<TIniFile>(iniPath);
-  // PHP cannot read UTF-16 at all, so a UTF-16 php.ini is written back as UTF-8 with a mark.
-  const TEncoding* encoding = document->TextEncoding();
-  if (encoding == TEncoding::Utf16Le() || encoding == TEncoding::Utf16Be()) {
-    document->SetTextEncoding(TEncoding::Utf8(), true);
-  }
-  document->ChangeValue("curl", "curl.cainfo", iniValue);
-  document->ChangeValue("openssl", "openssl.cafile", iniValue);
-  document->Save();
-}
-
-}  // namespace
 
 void PatchIni(const std::string& iniPath, const std::string& certPath) {
   TTextOutput& out = StandardOutput();
@@ -50,7 +33,8 @@ void PatchIni(const std::string& iniPath, const std::string& certPath) {
     // A failed backup is no reason to stop.
     const std::string backupPath = iniPath + ".bak";
     if (!IsExistingFile(backupPath, true)) CopyFileContents(iniPath, backupPath);
-    PatchDocument(iniPath, iniValue);
+    TIniFile document(iniPath);
+    PatchDocument(document, iniValue);
     WriteLabelledLine(out, "[OK] Patched php.ini with cert path: ", certValue);
     return;
   } catch (const Exception& e) {

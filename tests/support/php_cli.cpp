@@ -1,0 +1,69 @@
+#include "php_cli.h"
+
+#include "platform/path_rules.h"
+#include "test_support.h"
+
+namespace velmora::test {
+namespace {
+
+constexpr const char* kPhp = "/usr/bin/php";
+
+// Prints, for each name listed in the file given as its argument, a mark and the value: "=" and
+// the value, "-" for no such setting, "A" and JSON for an array; each ended by a NUL byte.
+constexpr const char* kPrintValues =
+    "foreach (file($argv[1], FILE_IGNORE_NEW_LINES) as $n) {"
+    " $v = get_cfg_var($n);"
+    " echo $v === false ? '-' : (is_array($v) ? 'A' . json_encode($v) : '=' . $v), \"\\0\"; }";
+
+// Runs PHP on each file in turn; after each, its standard output, a US byte (0x1F), its standard
+// error, and an RS byte (0x1E).
+constexpr const char* kBatch =
+    "names=$1; shift; err=$(mktemp); "
+    "for f; do PHP_INI_SCAN_DIR= "
+    "/usr/bin/php -c \"$f\" -r \"$0\" \"$names\" 2>\"$err\"; "
+    "printf '\\037'; cat \"$err\"; printf '\\036'; done; rm -f \"$err\"";
+
+std::vector<std::string> Split(const std::string& text, char separator) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find(separator, start)) != std::string::npos; start = end + 1) {
+    parts.push_back(text.substr(start, end - start));
+  }
+  if (start < text.size()) parts.push_back(text.substr(start));
+  return parts;
+}
+
+}  // namespace
+
+bool HasPhp() { return NativePathStyle() == PathStyle::Posix && FileExists(kPhp); }
+
+std::vector<PhpReading> ReadWithPhp(const std::vector<std::string>& iniPaths,
+                                    const std::vector<std::string>& names) {
+  TempDir dir;
+  std::string list;
+  for (const std::string& name : names) list += name + "\n";
+  WriteFileBytes(dir.Join("names"), list);
+  std::vector<std::string> args = {"-c", kBatch, kPrintValues, dir.Join("names")};
+  args.insert(args.end(), iniPaths.begin(), iniPaths.end());
+  const RunResult run = RunProcess("/bin/sh", args, dir.Path());
+
+  std::vector<PhpReading> readings;
+  for (const std::string& record : Split(run.out, '\x1E')) {
+    const std::size_t split = record.find('\x1F');
+    PhpReading reading;
+    reading.complaints = record.substr(split + 1);
+    const std::vector<std::string> values = Split(record.substr(0, split), '\0');
+    for (std::size_t i = 0; i < names.size() && i < values.size(); ++i) {
+      const std::string& v = values[i];
+      if (v.empty() || v[0] == '-') {
+        reading.values[names[i]] = std::nullopt;
+      } else {
+        reading.values[names[i]] = v[0] == 'A' ? "array:" + v.substr(1) : v.substr(1);
+      }
+    }
+    readings.push_back(std::move(reading));
+  }
+  return readings;
+}
+
+}  // namespace velmora::test
