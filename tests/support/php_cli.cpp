@@ -1,5 +1,9 @@
 #include "php_cli.h"
 
+#include <functional>
+#include <future>
+#include <iterator>
+
 #include "platform/path_rules.h"
 #include "test_support.h"
 
@@ -33,20 +37,14 @@ std::vector<std::string> Split(const std::string& text, char separator) {
   return parts;
 }
 
-}  // namespace
-
-bool HasPhp() { return NativePathStyle() == PathStyle::Posix && FileExists(kPhp); }
-
-std::vector<PhpReading> ReadWithPhp(const std::vector<std::string>& iniPaths,
-                                    const std::vector<std::string>& names) {
-  TempDir dir;
-  std::string list;
-  for (const std::string& name : names) list += name + "\n";
-  WriteFileBytes(dir.Join("names"), list);
-  std::vector<std::string> args = {"-c", kBatch, kPrintValues, dir.Join("names")};
-  args.insert(args.end(), iniPaths.begin(), iniPaths.end());
-  const RunResult run = RunProcess("/bin/sh", args, dir.Path());
-
+// One batch: a shell that starts PHP on each file in turn.
+std::vector<PhpReading> ReadBatch(const std::string& namesFile, const std::string& workingDir,
+                                  std::vector<std::string>::const_iterator first,
+                                  std::vector<std::string>::const_iterator last,
+                                  const std::vector<std::string>& names) {
+  std::vector<std::string> args = {"-c", kBatch, kPrintValues, namesFile};
+  args.insert(args.end(), first, last);
+  const RunResult run = RunProcess("/bin/sh", args, workingDir);
   std::vector<PhpReading> readings;
   for (const std::string& record : Split(run.out, '\x1E')) {
     const std::size_t split = record.find('\x1F');
@@ -64,6 +62,28 @@ std::vector<PhpReading> ReadWithPhp(const std::vector<std::string>& iniPaths,
     readings.push_back(std::move(reading));
   }
   return readings;
+}
+
+}  // namespace
+
+bool HasPhp() { return NativePathStyle() == PathStyle::Posix && FileExists(kPhp); }
+
+std::vector<PhpReading> ReadWithPhp(const std::vector<std::string>& iniPaths,
+                                    const std::vector<std::string>& names) {
+  TempDir dir;
+  std::string list;
+  for (const std::string& name : names) list += name + "\n";
+  WriteFileBytes(dir.Join("names"), list);
+  // Two batches side by side, one for each core PHP's start-up keeps busy.
+  const auto middle = iniPaths.begin() + static_cast<std::ptrdiff_t>(iniPaths.size() / 2);
+  auto first = std::async(std::launch::async, ReadBatch, dir.Join("names"), dir.Path(),
+                          iniPaths.begin(), middle, std::cref(names));
+  std::vector<PhpReading> readings =
+      ReadBatch(dir.Join("names"), dir.Path(), middle, iniPaths.end(), names);
+  std::vector<PhpReading> all = first.get();
+  all.insert(all.end(), std::make_move_iterator(readings.begin()),
+             std::make_move_iterator(readings.end()));
+  return all;
 }
 
 }  // namespace velmora::test
