@@ -25,7 +25,10 @@ settings "$work/php.ini" >"$work/before"
 grep -q '^curl.cainfo=C:\\old\\cacert.pem$' "$work/before" || {
   echo "PHP does not read the hand-made setting before the run:"; grep '^curl' "$work/before"; exit 1; }
 
-out=$(cd / && WINEDEBUG=-all LANG=C.UTF-8 /usr/lib/wine/wine64 "$work/velmora.exe" | tr -d '\r')
+# Run from another directory than the tool's (not the file system's root, which wine shows as a
+# reparse point, so that the drive check of the cert directory would fail there).
+mkdir "$work/elsewhere"
+out=$(cd "$work/elsewhere" && WINEDEBUG=-all LANG=C.UTF-8 /usr/lib/wine/wine64 "$work/velmora.exe" | tr -d '\r')
 ok=$(printf '%s\n' "$out" | tail -n 1)
 case $ok in
   "[OK] Patched php.ini with cert path: "*) cert=${ok#"[OK] Patched php.ini with cert path: "} ;;
