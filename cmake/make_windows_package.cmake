@@ -1,6 +1,8 @@
 # Makes the Windows release package: the zip PACKAGE with velmora.exe (a copy of EXECUTABLE),
-# USAGE.txt and LICENSE (from SOURCE_DIR), and SHA256SUMS beside it with the checksums of the zip
-# and of velmora.exe, in the format `sha256sum -c` reads. STAGING is a scratch directory.
+# USAGE.txt and LICENSE (from SOURCE_DIR), THIRD-PARTY-NOTICES.txt (the licences of the compiler's
+# run-time libraries linked into velmora.exe, as the build machine's packages state them), and
+# SHA256SUMS beside it with the checksums of the zip and of velmora.exe, in the format
+# `sha256sum -c` reads. STAGING is a scratch directory.
 #   cmake -DEXECUTABLE=<exe> -DSOURCE_DIR=<dir> -DPACKAGE=<dir>/<name>.zip -DSTAGING=<dir>
 #         -P make_windows_package.cmake
 #
@@ -46,8 +48,23 @@ foreach(text LICENSE packaging/USAGE.txt)
   get_filename_component(name "${text}" NAME)
   file(WRITE "${STAGING}/${name}" "${content}")
 endforeach()
-set(entries LICENSE USAGE.txt velmora.exe)
-file(CHMOD "${STAGING}/LICENSE" "${STAGING}/USAGE.txt"
+# The static executable carries parts of mingw-w64's run-time (start-up code, winpthreads) and of
+# GCC's (libgcc, libstdc++); their licences ask that their notices travel with it.
+set(notices "Velmora's velmora.exe is linked statically with the run-time libraries of the\n"
+            "mingw-w64 and GCC compilers. Their copyright notices and licences follow, as the\n"
+            "Debian packages that built it state them.\n")
+foreach(copyright /usr/share/doc/mingw-w64-common/copyright
+                  /usr/share/doc/gcc-mingw-w64-base/copyright)
+  if(NOT EXISTS "${copyright}")
+    message(FATAL_ERROR "${copyright} is missing; tools/install-deps installs the cross compiler")
+  endif()
+  file(READ "${copyright}" content)
+  string(APPEND notices "\n\n==== ${copyright} ====\n\n${content}")
+endforeach()
+string(REPLACE "\n" "\r\n" notices "${notices}")
+file(WRITE "${STAGING}/THIRD-PARTY-NOTICES.txt" "${notices}")
+set(entries LICENSE THIRD-PARTY-NOTICES.txt USAGE.txt velmora.exe)
+file(CHMOD "${STAGING}/LICENSE" "${STAGING}/THIRD-PARTY-NOTICES.txt" "${STAGING}/USAGE.txt"
      PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 file(CHMOD "${STAGING}/velmora.exe" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
                                                 GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)

@@ -1,6 +1,7 @@
 # The release package for Windows users, made by the target release_package (the build step of
 # `cmake --workflow --preset windows-package`): build/windows/package/ gets
-# velmora-<version>-win64.zip, holding velmora.exe, USAGE.txt and LICENSE, and SHA256SUMS beside it.
+# velmora-<version>-win64.zip, holding velmora.exe, USAGE.txt, LICENSE and
+# THIRD-PARTY-NOTICES.txt, and SHA256SUMS beside it.
 # make_windows_package.cmake makes them so that the same sources give the same bytes.
 if(NOT WIN32)
   return()
