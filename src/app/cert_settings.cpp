@@ -1,11 +1,14 @@
 #include "app/cert_settings.h"
 
+#include <array>
 #include <optional>
 
 #include "ini/ini_walk.h"
 
 namespace velmora {
 namespace {
+
+constexpr std::size_t kSettings = std::size(kCertSettings);
 
 bool IsCertKey(std::string_view name) {
   for (const TCertSetting& setting : kCertSettings) {
@@ -14,51 +17,65 @@ bool IsCertKey(std::string_view name) {
   return false;
 }
 
-// Collects the outline up to the first scoping header.
-class TOutlineCollector final : public TDocumentVisitor {
+// Where a setting goes, as the walk finds it.
+struct TSettingSite {
+  std::optional<TSectionRef> section;  // the first section of its name ahead of the scope
+  std::optional<TEntryRef> entry;      // the first entry of its name in that section
+  bool exact = false;                  // that entry's name is the key's own, letter for letter
+  std::size_t sectionEnd = kNoOffset;  // the first line of the text after that section's lines
+  bool inSection = false;              // the walk is in that section now
+};
+
+// One walk over the document that finds the site of every setting ahead of the scope, and, where
+// no outline is given, the outline the lines give.
+class TSiteFinder final : public TDocumentVisitor {
  public:
-  explicit TOutlineCollector(TPhpReadingOutline& outline) : outline_(outline) {}
+  TSiteFinder(std::array<TSettingSite, kSettings>& sites, TPhpReadingOutline& outline,
+              bool findOutline)
+      : sites_(sites), outline_(outline), findOutline_(findOutline) {}
 
   bool Section(const TWalkSection& section) override {
-    if (section.kind != TSectionKind::Header || !IsScopingSectionName(section.name)) return true;
-    outline_.scopeStart = section.ref.textOffset;
-    return false;
+    for (TSettingSite& site : sites_) {
+      if (site.inSection && section.ref.InText()) site.sectionEnd = section.ref.textOffset;
+      site.inSection = false;
+    }
+    if (section.ref.InText() && section.ref.textOffset >= outline_.scopeStart) return false;
+    if (findOutline_ && section.kind == TSectionKind::Header &&
+        IsScopingSectionName(section.name)) {
+      outline_.scopeStart = section.ref.textOffset;
+      return false;
+    }
+    for (std::size_t i = 0; i < kSettings; ++i) {
+      TSettingSite& site = sites_[i];
+      if (!site.section && section.kind == TSectionKind::Header &&
+          NamesMatch(section.name, kCertSettings[i].section)) {
+        site.section = section.ref;
+        site.inSection = true;
+      }
+    }
+    return true;
   }
+
   bool Entry(const TWalkEntry& entry) override {
-    if (entry.ref.InText() && !entry.entry.Loose && IsCertKey(entry.entry.KeyName)) {
-      outline_.assignments.push_back({entry.entry.KeyName, entry.ref.textOffset});
+    const TIniFileKey& key = entry.entry;
+    for (std::size_t i = 0; i < kSettings; ++i) {
+      TSettingSite& site = sites_[i];
+      if (site.inSection && !site.entry && NamesMatch(key.KeyName, kCertSettings[i].key)) {
+        site.entry = entry.ref;
+        site.exact = key.KeyName == kCertSettings[i].key;
+      }
+    }
+    if (findOutline_ && entry.ref.InText() && !key.Loose && IsCertKey(key.KeyName)) {
+      outline_.assignments.push_back({key.KeyName, entry.ref.textOffset});
     }
     return true;
   }
 
  private:
+  std::array<TSettingSite, kSettings>& sites_;
   TPhpReadingOutline& outline_;
+  bool findOutline_;
 };
-
-// Finds where the lines of a section of the text end: the first line of the next section of the
-// text, or the end.
-class TSectionEndFinder final : public TDocumentVisitor {
- public:
-  explicit TSectionEndFinder(std::size_t start) : start_(start) {}
-
-  bool Section(const TWalkSection& section) override {
-    if (!section.ref.InText() || section.ref.textOffset <= start_) return true;
-    end = section.ref.textOffset;
-    return false;
-  }
-  bool Entry(const TWalkEntry&) override { return true; }
-
-  std::size_t end = kNoOffset;
-
- private:
-  std::size_t start_;
-};
-
-std::size_t SectionEnd(const TCustomIniFile& document, const TSectionRef& section) {
-  TSectionEndFinder finder(section.textOffset);
-  WalkDocument(document.Text(), {}, finder, section.textOffset);
-  return finder.end;
-}
 
 }  // namespace
 
@@ -67,39 +84,35 @@ bool IsScopingSectionName(std::string_view name) {
          (NamesMatch(name.substr(0, 4), "PATH") || NamesMatch(name.substr(0, 4), "HOST"));
 }
 
-TPhpReadingOutline OutlineOfLines(const TCustomIniFile& document) {
-  TPhpReadingOutline outline;
-  TOutlineCollector collector(outline);
-  document.Walk(collector);
-  return outline;
-}
-
 void PlaceCertSettings(TCustomIniFile& document, std::string_view value,
-                       const TPhpReadingOutline& outline) {
-  for (const TCertSetting& setting : kCertSettings) {
-    std::optional<TSectionRef> section =
-        document.LocateSection(setting.section, outline.scopeStart);
-    if (!section) section = document.AddSection(setting.section, outline.scopeStart);
-    const std::optional<TEntryRef> found = document.LocateKey(*section, setting.key);
+                       const TPhpReadingOutline* given) {
+  std::array<TSettingSite, kSettings> sites;
+  TPhpReadingOutline outline = given != nullptr ? *given : TPhpReadingOutline{};
+  TSiteFinder finder(sites, outline, given == nullptr);
+  document.Walk(finder);
+
+  for (std::size_t i = 0; i < kSettings; ++i) {
+    const TCertSetting& setting = kCertSettings[i];
+    TSettingSite& site = sites[i];
+    if (!site.section) site.section = document.AddSection(setting.section, outline.scopeStart);
     // Lines from here on come after the setting: after the entry found, else after the section's
     // last line, where the key is added (an added section stands right ahead of the scope).
-    const std::size_t later = found && found->InText() ? found->textOffset + 1
-                              : section->InText()      ? SectionEnd(document, *section)
-                                                       : outline.scopeStart;
+    const std::size_t later = site.entry && site.entry->InText() ? site.entry->textOffset + 1
+                              : site.section->InText()           ? site.sectionEnd
+                                                                 : outline.scopeStart;
     bool overridden = false;
     for (const TPhpReadingOutline::TAssignment& assignment : outline.assignments) {
       if (assignment.name != setting.key || assignment.line < later) continue;
       document.SetEntryValue(TEntryRef{assignment.line, {}, kNoOffset}, value);
       overridden = true;
     }
-    if (!found) {
-      document.AppendEntry(*section, setting.key, value);
+    if (!site.entry) {
+      document.AppendEntry(*site.section, setting.key, value);
       continue;
     }
-    const bool exact = document.EntryAt(*found).KeyName == setting.key;
-    document.SetEntryValue(*found, value);
+    document.SetEntryValue(*site.entry, value);
     // PHP never reads a name in other letters; it reads the exact key added beside it.
-    if (!exact && !overridden) document.AppendEntry(*section, setting.key, value);
+    if (!site.exact && !overridden) document.AppendEntry(*site.section, setting.key, value);
   }
 }
 

@@ -37,19 +37,18 @@ struct TPhpReadingOutline {
   std::vector<TAssignment> assignments;
 };
 
-// The outline the document's own lines give: a header line with a scoping name starts the scope,
-// and every key line ahead of it whose name is one of the settings' is an assignment.
-TPhpReadingOutline OutlineOfLines(const TCustomIniFile& document);
-
 // Sets every certificate setting in `document` to `value` (in the form it takes in php.ini),
-// without saving. As always, the key is set in the first section of its name (added at the end when
-// missing) in the first entry of its name, ASCII case ignored (added after the section's last line
-// when missing); so that PHP reads it:
+// without saving. As always, the key is set in the first section of its name (added at the end
+// when missing) in the first entry of its name, ASCII case ignored (added after the section's last
+// line when missing); so that PHP reads it:
 // - only sections ahead of the scope count, and a missing one is added right ahead of it;
 // - every later global assignment of the exact name gets the same value in its own place;
 // - when the entry found is spelled otherwise and no exact assignment follows it, the exact key is
 //   also added after the section's last line.
+// `outline` tells what PHP reads; without it, the document's own lines tell: a header line with a
+// scoping name starts the scope, and every key line ahead of it with one of the settings' names is
+// an assignment. One walk over the document finds everything.
 void PlaceCertSettings(TCustomIniFile& document, std::string_view value,
-                       const TPhpReadingOutline& outline);
+                       const TPhpReadingOutline* outline = nullptr);
 
 }  // namespace velmora

@@ -10,7 +10,7 @@ void PatchDocument(TIniFile& document, std::string_view iniValue) {
   if (encoding == TEncoding::Utf16Le() || encoding == TEncoding::Utf16Be()) {
     document.SetTextEncoding(TEncoding::Utf8(), true);
   }
-  PlaceCertSettings(document, iniValue, OutlineOfLines(document));
+  PlaceCertSettings(document, iniValue);
   document.Save();
 }
 
