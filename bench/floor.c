@@ -4,9 +4,9 @@
 //
 // Makes PHP_DIR/cert, reads PHP_DIR/php.ini once, then writes its bytes as the tool does: the
 // backup through php.ini.bak.velmora-new (fsync, rename that refuses to replace, fsync of the
-// directory), and php.ini three times through php.ini.velmora-new (fsync, rename over php.ini,
-// fsync of the directory). Parsing and laying out the text is the tool's overhead, so the floor
-// writes the bytes it read.
+// directory), and php.ini once through php.ini.velmora-new (fsync, rename over php.ini, fsync of
+// the directory). Parsing and laying out the text is the tool's overhead, so the floor writes the
+// bytes it read.
 #define _GNU_SOURCE
 #include <errno.h>
 #include <fcntl.h>
@@ -94,10 +94,8 @@ int main(int argc, char** argv) {
   }
   SyncDirectory();
 
-  for (int write = 0; write < 3; ++write) {
-    WriteDurably(temporary, bytes, size);
-    if (rename(temporary, ini) != 0) Fail("cannot rename to", ini);
-    SyncDirectory();
-  }
+  WriteDurably(temporary, bytes, size);
+  if (rename(temporary, ini) != 0) Fail("cannot rename to", ini);
+  SyncDirectory();
   return 0;
 }

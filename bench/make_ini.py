@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
-"""Writes a php.ini-shaped file of at least SIZE bytes, the same bytes on every run.
+"""Writes an INI file of at least SIZE bytes in one of three shapes, the same bytes on every run.
 
-Usage: make_ini.py SIZE OUTPUT    (SIZE in bytes, or with a suffix: 1M = 1,000,000 bytes)
+Usage: make_ini.py SIZE OUTPUT [SHAPE]    (SIZE in bytes, or with a suffix: 1M = 1,000,000 bytes)
 
-The file has what a real php.ini has: a [PHP] section first, then [curl] (with its key commented
-out, as shipped), then many module sections of comment paragraphs, settings, commented-out
-settings and blank lines, in about the proportions of PHP's own php.ini-production. There is no
-[openssl] section, so a run has to add one at the end.
+SHAPE php (the default): what a real php.ini has: a [PHP] section first, then [curl] (with its
+key commented out, as shipped), then many module sections of comment paragraphs, settings,
+commented-out settings and blank lines, in about the proportions of PHP's own php.ini-production.
+There is no [openssl] section, so a run has to add one at the end.
+SHAPE section: one huge [PHP] section of settings and nothing else, so a run adds both sections.
+SHAPE tiny: a [PHP] section of two-byte lines ("a" and a line feed), the most lines per byte.
 """
 import sys
 
@@ -59,22 +61,44 @@ def parse_size(text):
     return int(text)
 
 
+def php_chunks():
+    yield head()
+    index = 0
+    while True:
+        index += 1
+        yield module_section(index)
+
+
+def section_chunks():
+    yield ["[PHP]"]
+    index = 0
+    while True:
+        yield [f"setting_{index + i:08d} = {VALUES[(index + i) % len(VALUES)]}" for i in range(1000)]
+        index += 1000
+
+
+def tiny_chunks():
+    yield ["[PHP]"]
+    while True:
+        yield ["a"] * 10000
+
+
+SHAPES = {"php": php_chunks, "section": section_chunks, "tiny": tiny_chunks}
+
+
 def main():
-    if len(sys.argv) != 3:
+    if len(sys.argv) not in (3, 4) or (len(sys.argv) == 4 and sys.argv[3] not in SHAPES):
         sys.exit(__doc__.strip().splitlines()[2])
     target = parse_size(sys.argv[1])
+    chunks = SHAPES[sys.argv[3] if len(sys.argv) == 4 else "php"]()
     written = 0
     with open(sys.argv[2], "w", encoding="ascii", newline="\n") as out:
-        lines = head()
-        index = 0
-        while True:
+        for lines in chunks:
             chunk = "\n".join(lines) + "\n"
             out.write(chunk)
             written += len(chunk)
             if written >= target:
                 break
-            index += 1
-            lines = module_section(index)
 
 
 if __name__ == "__main__":

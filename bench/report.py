@@ -119,6 +119,11 @@ def print_exe(results):
     print(f"\nStatic Windows executable (build/windows/bin/velmora.exe): {shown}")
 
 
+# The generated workloads large enough that the file, not the process's own start-up, is what
+# peak memory measures (1MB is printed above, without a target).
+MEMORY_SHAPES = ("10MB", "100MB", "section10MB", "tiny10MB")
+
+
 def targets(results):
     """Rows of (workload, target, measured text, met or None when it could not be measured), and
     notes to print under some rows, by row index."""
@@ -126,25 +131,28 @@ def targets(results):
     floor = results.median("production", "floor")
     velmora = results.median("production", "velmora")
     crudini = results.median("production", "crudini")
-    rows.append(("production", "Velmora within 1.5x of the floor",
-                 ratio(velmora, floor), velmora / floor <= 1.5 if velmora and floor else None))
-    rows.append(("production", "crudini at least 20x slower than Velmora",
-                 ratio(crudini, velmora), crudini / velmora >= 20 if crudini and velmora else None))
-    # crudini forces nothing to the disk, so its lead over the floor caps the ratio above.
+    rows.append(("production", "Velmora within 1.3x of the floor",
+                 ratio(velmora, floor), velmora / floor <= 1.3 if velmora and floor else None))
+    rows.append(("production", "crudini at least 40x slower than Velmora",
+                 ratio(crudini, velmora), crudini / velmora >= 40 if crudini and velmora else None))
+    # crudini forces nothing to the disk, so its lead over the floor caps the ratio above; where
+    # that ceiling is below 40x, being within 1.3x of the floor is what counts.
     ceiling = ratio(crudini, floor)
     notes = {1: f"(crudini / floor, the ceiling for any tool with these fsyncs: {ceiling})"}
     floor = results.median("100MB", "floor")
     velmora = results.median("100MB", "velmora")
-    rows.append(("100MB", "Velmora within 2x of the floor",
-                 ratio(velmora, floor), velmora / floor <= 2 if velmora and floor else None))
-    big = per_megabyte(results, "100MB") if "100MB" in results.sizes else None
+    rows.append(("100MB", "Velmora within 1.5x of the floor",
+                 ratio(velmora, floor), velmora / floor <= 1.5 if velmora and floor else None))
     small = per_megabyte(results, "1MB") if "1MB" in results.sizes else None
-    rows.append(("100MB", "time per MB at most 1.3x the 1MB figure",
-                 ratio(big, small), big / small <= 1.3 if big and small else None))
-    peak = results.peak_bytes("100MB", "velmora")
-    size = results.sizes.get("100MB")
-    rows.append(("100MB", "peak memory under 3x the file size",
-                 ratio(peak, size), peak / size < 3 if peak and size else None))
+    for workload in ("10MB", "100MB"):
+        big = per_megabyte(results, workload) if workload in results.sizes else None
+        rows.append((workload, "time per MB at most 1.3x the 1MB figure",
+                     ratio(big, small), big / small <= 1.3 if big and small else None))
+    for workload in MEMORY_SHAPES:
+        peak = results.peak_bytes(workload, "velmora")
+        size = results.sizes.get(workload)
+        rows.append((workload, "peak memory at most 2x the file size",
+                     ratio(peak, size), peak / size <= 2 if peak and size else None))
     return rows, notes
 
 

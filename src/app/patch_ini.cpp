@@ -1,9 +1,9 @@
 #include "app/patch_ini.h"
 
-#include <memory>
 #include <new>
 
 #include "app/backup_copy.h"
+#include "app/patch_document.h"
 #include "app/php_value.h"
 #include "ini/ini_file.h"
 #include "platform/exceptions.h"
@@ -23,20 +23,6 @@ struct TResultLine {
   std::string value;
 };
 
-// Sets both keys in memory and saves once, so php.ini holds either its old content or both
-// settings; any error of the family leaves by exception.
-void PatchDocument(const std::string& iniPath, const std::string& iniValue) {
-  auto document = std::make_unique<TIniFile>(iniPath);
-  // PHP cannot read UTF-16 at all, so a UTF-16 php.ini is written back as UTF-8 with a mark.
-  const TEncoding* encoding = document->TextEncoding();
-  if (encoding == TEncoding::Utf16Le() || encoding == TEncoding::Utf16Be()) {
-    document->SetTextEncoding(TEncoding::Utf8(), true);
-  }
-  document->ChangeValue("curl", "curl.cainfo", iniValue);
-  document->ChangeValue("openssl", "openssl.cafile", iniValue);
-  document->Save();
-}
-
 // The backup and the patch; errors of the family (and exhausted memory) become the failure line.
 TResultLine BackUpAndPatch(const std::string& iniPath, const std::string& certValue) {
   try {
@@ -45,7 +31,8 @@ TResultLine BackUpAndPatch(const std::string& iniPath, const std::string& certVa
     // php.ini is never rewritten without one, as the original could not be had back otherwise.
     const std::string backupPath = iniPath + ".bak";
     if (!IsExistingRegularFile(backupPath)) CopyFileContents(iniPath, backupPath);
-    PatchDocument(iniPath, iniValue);
+    TIniFile document(iniPath);
+    PatchDocument(document, iniValue);
     return {"[OK] Patched php.ini with cert path: ", certValue};
   } catch (const Exception& e) {
     return {kFailedLabel, e.Message()};

@@ -138,6 +138,21 @@ std::optional<TEntryRef> TCustomIniFile::LocateKey(const TSectionRef& section,
   return finder.found;
 }
 
+TIniFileKey TCustomIniFile::EntryAt(const TEntryRef& entry) const {
+  TakeSavedLayout();
+  if (entry.InText()) {
+    TLineCutter cutter(text_.substr(entry.textOffset));
+    TIniFileKey found = ParseEntryLine(TrimBlanks(cutter.Next()));
+    const auto edited = edits_.values.find(entry.textOffset);
+    if (edited != edits_.values.end()) found.KeyValue = edited->second;
+    return found;
+  }
+  const TAddedEntry& added =
+      entry.section.InText() ? edits_.appended.at(entry.section.textOffset).at(entry.appended)
+                             : edits_.sections.at(entry.section.added).entries.at(entry.appended);
+  return {added.key, added.value, false};
+}
+
 void TCustomIniFile::SetEntryValue(const TEntryRef& entry, std::string_view value) {
   TakeSavedLayout();
   if (entry.InText()) {

@@ -111,6 +111,8 @@ class TCustomIniFile {
                                            std::size_t before = kNoOffset) const;
   // The first entry of `section` named `name`; none for an empty name or one that begins with ';'.
   std::optional<TEntryRef> LocateKey(const TSectionRef& section, std::string_view name) const;
+  // The entry `entry` names, with the value the changes give it; views valid until the next change.
+  TIniFileKey EntryAt(const TEntryRef& entry) const;
   void SetEntryValue(const TEntryRef& entry, std::string_view value);
   // A new entry after the last line of `section`.
   TEntryRef AppendEntry(const TSectionRef& section, std::string_view key, std::string_view value);

@@ -12,14 +12,6 @@ bool IsHeaderLine(std::string_view t) {
   return t.size() > 1 && t.front() == '[' && t.back() == ']';
 }
 
-// An entry from a trimmed line that is neither blank nor a header.
-TIniFileKey ParseEntry(std::string_view t) {
-  if (IsCommentLine(t)) return {t, {}, false};
-  const std::size_t separator = t.find('=');
-  if (separator == std::string_view::npos) return {{}, t, true};
-  return {TrimBlanks(t.substr(0, separator)), TrimBlanks(t.substr(separator + 1)), false};
-}
-
 class TWalk {
  public:
   TWalk(std::string_view text, const TIniEdits& edits, TDocumentVisitor& visitor, std::size_t from)
@@ -51,7 +43,7 @@ class TWalk {
         if (!StartTextSection(TSectionKind::Header, t.substr(1, t.size() - 2), offset)) return;
       } else {
         if (kind_ == Kind::None && !StartTextSection(TSectionKind::Headerless, {}, offset)) return;
-        if (!TextEntry(ParseEntry(t), offset)) return;
+        if (!TextEntry(ParseEntryLine(t), offset)) return;
       }
     }
     if (EndSection()) AddSectionsBefore(kNoOffset);
@@ -137,6 +129,13 @@ class TModelBuilder final : public TDocumentVisitor {
 };
 
 }  // namespace
+
+TIniFileKey ParseEntryLine(std::string_view t) {
+  if (IsCommentLine(t)) return {t, {}, false};
+  const std::size_t separator = t.find('=');
+  if (separator == std::string_view::npos) return {{}, t, true};
+  return {TrimBlanks(t.substr(0, separator)), TrimBlanks(t.substr(separator + 1)), false};
+}
 
 void WalkDocument(std::string_view text, const TIniEdits& edits, TDocumentVisitor& visitor,
                   std::size_t from) {

@@ -38,6 +38,10 @@ class TDocumentVisitor {
 void WalkDocument(std::string_view text, const TIniEdits& edits, TDocumentVisitor& visitor,
                   std::size_t from = 0);
 
+// The entry a trimmed line that is neither blank nor a header stands for: a comment, a key line
+// (split at its first '=', both sides trimmed) or a loose line. Views into `t`.
+TIniFileKey ParseEntryLine(std::string_view t);
+
 // The model of sections and entries that the walk of `text` with `edits` gives. Names and values
 // are views into `text` and `edits`.
 TIniFileSectionList BuildModel(std::string_view text, const TIniEdits& edits);

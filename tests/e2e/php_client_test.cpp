@@ -1,6 +1,6 @@
 // Real PHP reads what the tool wrote: every setting of PHP's own sample configurations stays as it
 // was, and the two certificate settings read back as the bundle's path, also from directories
-// whose names PHP would misread unquoted.
+// whose names PHP would misread unquoted, and also where an older path was set at the end by hand.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -45,6 +45,7 @@ struct ClientCase {
   const char* name;
   const char* source;   // a configuration PHP ships
   const char* dirName;  // the PHP directory's name
+  const char* appended = "";  // lines added at its end first
 };
 
 class PhpClientTest : public testing::TestWithParam<ClientCase> {};
@@ -58,7 +59,7 @@ TEST_P(PhpClientTest, PhpReadsBothSettingsAndEverythingElseUnchanged) {
   MakeDir(dir);
   const std::string tool = InstallToolInto(dir);
   const std::string ini = dir + "/php.ini";
-  WriteFileBytes(ini, ReadFileBytes(GetParam().source));
+  WriteFileBytes(ini, ReadFileBytes(GetParam().source) + GetParam().appended);
 
   const PhpReading before = ReadWithPhp(ini);
   ASSERT_EQ(before.complaints, "");
@@ -86,7 +87,11 @@ INSTANTIATE_TEST_SUITE_P(
         ClientCase{"development", "/usr/lib/php/8.2/php.ini-development", "php"},
         ClientCase{"production_x86", "/usr/lib/php/8.2/php.ini-production", "Program Files (x86)"},
         ClientCase{"development_semicolon", "/usr/lib/php/8.2/php.ini-development", "php;8.2"},
-        ClientCase{"production_quotes", "/usr/lib/php/8.2/php.ini-production", "it's \"php\" ${x}"}),
+        ClientCase{"production_quotes", "/usr/lib/php/8.2/php.ini-production", "it's \"php\" ${x}"},
+        // The fix most users have tried by hand: a line at the end, which lands in [ffi], after
+        // [curl], and which PHP reads last.
+        ClientCase{"production_hand_fix", "/usr/lib/php/8.2/php.ini-production", "php",
+                   "curl.cainfo = \"C:\\old\\cacert.pem\"\n"}),
     [](const testing::TestParamInfo<ClientCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

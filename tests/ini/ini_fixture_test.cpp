@@ -1,5 +1,5 @@
-// The table of fixtures: each input file, after the tool's two SetValue calls and Save, must hold
-// exactly its expected bytes, with nothing else left in the directory.
+// The table of fixtures: each input file, after the document's two SetValue calls and Save, must
+// hold exactly its expected bytes, with nothing else left in the directory.
 #include <gtest/gtest.h>
 
 #include "ini_fixtures.h"
@@ -12,11 +12,11 @@ class IniFixture : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(IniFixture, ToolRunLeavesExpectedBytes) {
   const std::string& name = GetParam();
-  const std::string expected = FixtureExpected(name);
-  ASSERT_TRUE(FileExists(FixtureDirectory() + Separator() + name + ".expected"));
+  const std::string expected = IniFixtures().Expected(name);
+  ASSERT_TRUE(FileExists(IniFixtures().ExpectedPath(name)));
   TempDir dir;
   const std::string iniPath = dir.Join("php.ini");
-  WriteFileBytes(iniPath, FixtureInput(name));
+  WriteFileBytes(iniPath, IniFixtures().Input(name));
 
   ApplyToolCalls(iniPath);
 
@@ -24,11 +24,11 @@ TEST_P(IniFixture, ToolRunLeavesExpectedBytes) {
   EXPECT_EQ(ListDirectory(dir.Path()), std::vector<std::string>{"php.ini"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, IniFixture, ::testing::ValuesIn(FixtureNames()),
+INSTANTIATE_TEST_SUITE_P(Fixtures, IniFixture, ::testing::ValuesIn(IniFixtures().Names()),
                          [](const auto& info) { return info.param; });
 
 // A table that lost its files would pass with no case at all.
-TEST(IniFixtureTable, IsPresent) { EXPECT_GE(FixtureNames().size(), 30u); }
+TEST(IniFixtureTable, IsPresent) { EXPECT_GE(IniFixtures().Names().size(), 30u); }
 
 }  // namespace
 }  // namespace velmora::test

@@ -30,7 +30,7 @@ TEST_P(PhpReadsFixture, OutputReadsCleanWhereInputDid) {
   if (NativePathStyle() != PathStyle::Posix || !FileExists(kPhp)) GTEST_SKIP() << "no PHP here";
   TempDir dir;
   const std::string iniPath = dir.Join("php.ini");
-  WriteFileBytes(iniPath, FixtureInput(GetParam()));
+  WriteFileBytes(iniPath, IniFixtures().Input(GetParam()));
   const std::string before = PhpReading(iniPath, dir.Path());
   if (Complains(before)) GTEST_SKIP() << "PHP cannot read the input either: " << before;
 
@@ -41,7 +41,7 @@ TEST_P(PhpReadsFixture, OutputReadsCleanWhereInputDid) {
   EXPECT_EQ(after, kCertValue);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, PhpReadsFixture, ::testing::ValuesIn(FixtureNames()),
+INSTANTIATE_TEST_SUITE_P(Fixtures, PhpReadsFixture, ::testing::ValuesIn(IniFixtures().Names()),
                          [](const auto& info) { return info.param; });
 
 }  // namespace

@@ -4,8 +4,8 @@
 #include <filesystem>
 
 #include "fault_injection.h"
-#include "ini_document_test.h"
 #include "ini/ini_file.h"
+#include "ini_document_test.h"
 #include "platform/code_page.h"
 #include "platform/exceptions.h"
 #include "platform/file_system.h"

@@ -22,7 +22,12 @@ std::wstring VersionString(const std::vector<char>& info, const wchar_t* name) {
   return std::wstring(static_cast<const wchar_t*>(value));
 }
 
-TEST(Win32Executable, CarriesVersionOnePointZero) {
+// The build passes the project version in, so a version changed in CMakeLists.txt must reach the
+// resource.
+TEST(Win32Executable, CarriesTheProjectVersion) {
+  const std::wstring version =
+      std::to_wstring(VELMORA_VERSION_MAJOR) + L"." + std::to_wstring(VELMORA_VERSION_MINOR) +
+      L"." + std::to_wstring(VELMORA_VERSION_PATCH) + L"." + std::to_wstring(VELMORA_VERSION_TWEAK);
   const std::wstring tool = win32::WidenPath(test::BuiltToolPath());
   DWORD ignored = 0;
   const DWORD size = GetFileVersionInfoSizeW(tool.c_str(), &ignored);
@@ -31,13 +36,15 @@ TEST(Win32Executable, CarriesVersionOnePointZero) {
   ASSERT_TRUE(GetFileVersionInfoW(tool.c_str(), 0, size, info.data()));
   EXPECT_EQ(VersionString(info, L"FileDescription"), L"Velmora");
   EXPECT_EQ(VersionString(info, L"ProductName"), L"Velmora");
-  EXPECT_EQ(VersionString(info, L"FileVersion"), L"1.0.0.0");
-  EXPECT_EQ(VersionString(info, L"ProductVersion"), L"1.0.0.0");
+  EXPECT_EQ(VersionString(info, L"FileVersion"), version);
+  EXPECT_EQ(VersionString(info, L"ProductVersion"), version);
   VS_FIXEDFILEINFO* fixed = nullptr;
   UINT length = 0;
   ASSERT_TRUE(VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
-  EXPECT_EQ(fixed->dwFileVersionMS, 0x00010000u);
-  EXPECT_EQ(fixed->dwFileVersionLS, 0u);
+  EXPECT_EQ(fixed->dwFileVersionMS, (VELMORA_VERSION_MAJOR << 16u) | VELMORA_VERSION_MINOR);
+  EXPECT_EQ(fixed->dwFileVersionLS, (VELMORA_VERSION_PATCH << 16u) | VELMORA_VERSION_TWEAK);
+  EXPECT_EQ(fixed->dwProductVersionMS, fixed->dwFileVersionMS);
+  EXPECT_EQ(fixed->dwProductVersionLS, fixed->dwFileVersionLS);
 }
 
 // The line of the banner that names the tool's directory.

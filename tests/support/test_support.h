@@ -28,7 +28,7 @@ class TempDir {
 
 std::string ReadFileBytes(const std::string& path);  // empty when missing; see FileExists
 void WriteFileBytes(const std::string& path, std::string_view bytes);
-bool FileExists(const std::string& path);       // an entry that is not a directory
+bool FileExists(const std::string& path);  // an entry that is not a directory
 bool DirectoryExists(const std::string& path);
 void MakeDir(const std::string& path);
 // Names of the entries of a directory, sorted; "." and ".." left out.
@@ -60,7 +60,8 @@ bool HasFullDevice();
 
 // The tool as built beside the test executables (velmora, or velmora.exe on Windows).
 std::string BuiltToolPath();
-// Copies the built tool into `dir` and returns the copy's path: the tool works on its own directory.
+// Copies the built tool into `dir` and returns the copy's path: the tool works on its own
+// directory.
 std::string InstallToolInto(const std::string& dir);
 
 // The native path separator of the build under test.

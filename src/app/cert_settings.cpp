@@ -1,0 +1,119 @@
+#include "app/cert_settings.h"
+
+#include <array>
+#include <optional>
+
+#include "ini/ini_walk.h"
+
+namespace velmora {
+namespace {
+
+constexpr std::size_t kSettings = std::size(kCertSettings);
+
+bool IsCertKey(std::string_view name) {
+  for (const TCertSetting& setting : kCertSettings) {
+    if (name == setting.key) return true;
+  }
+  return false;
+}
+
+// Where a setting goes, as the walk finds it.
+struct TSettingSite {
+  std::optional<TSectionRef> section;  // the first section of its name ahead of the scope
+  std::optional<TEntryRef> entry;      // the first entry of its name in that section
+  bool exact = false;                  // that entry's name is the key's own, letter for letter
+  std::size_t sectionEnd = kNoOffset;  // the first line of the text after that section's lines
+  bool inSection = false;              // the walk is in that section now
+};
+
+// One walk over the document that finds the site of every setting ahead of the scope, and, where
+// no outline is given, the outline the lines give.
+class TSiteFinder final : public TDocumentVisitor {
+ public:
+  TSiteFinder(std::array<TSettingSite, kSettings>& sites, TPhpReadingOutline& outline,
+              bool findOutline)
+      : sites_(sites), outline_(outline), findOutline_(findOutline) {}
+
+  bool Section(const TWalkSection& section) override {
+    for (TSettingSite& site : sites_) {
+      if (site.inSection && section.ref.InText()) site.sectionEnd = section.ref.textOffset;
+      site.inSection = false;
+    }
+    if (section.ref.InText() && section.ref.textOffset >= outline_.scopeStart) return false;
+    if (findOutline_ && section.kind == TSectionKind::Header &&
+        IsScopingSectionName(section.name)) {
+      outline_.scopeStart = section.ref.textOffset;
+      return false;
+    }
+    for (std::size_t i = 0; i < kSettings; ++i) {
+      TSettingSite& site = sites_[i];
+      if (!site.section && section.kind == TSectionKind::Header &&
+          NamesMatch(section.name, kCertSettings[i].section)) {
+        site.section = section.ref;
+        site.inSection = true;
+      }
+    }
+    return true;
+  }
+
+  bool Entry(const TWalkEntry& entry) override {
+    const TIniFileKey& key = entry.entry;
+    for (std::size_t i = 0; i < kSettings; ++i) {
+      TSettingSite& site = sites_[i];
+      if (site.inSection && !site.entry && NamesMatch(key.KeyName, kCertSettings[i].key)) {
+        site.entry = entry.ref;
+        site.exact = key.KeyName == kCertSettings[i].key;
+      }
+    }
+    if (findOutline_ && entry.ref.InText() && !key.Loose && IsCertKey(key.KeyName)) {
+      outline_.assignments.push_back({key.KeyName, entry.ref.textOffset});
+    }
+    return true;
+  }
+
+ private:
+  std::array<TSettingSite, kSettings>& sites_;
+  TPhpReadingOutline& outline_;
+  bool findOutline_;
+};
+
+}  // namespace
+
+bool IsScopingSectionName(std::string_view name) {
+  return name.size() > 4 &&
+         (NamesMatch(name.substr(0, 4), "PATH") || NamesMatch(name.substr(0, 4), "HOST"));
+}
+
+void PlaceCertSettings(TCustomIniFile& document, std::string_view value,
+                       const TPhpReadingOutline* given) {
+  std::array<TSettingSite, kSettings> sites;
+  TPhpReadingOutline outline = given != nullptr ? *given : TPhpReadingOutline{};
+  TSiteFinder finder(sites, outline, given == nullptr);
+  document.Walk(finder);
+
+  for (std::size_t i = 0; i < kSettings; ++i) {
+    const TCertSetting& setting = kCertSettings[i];
+    TSettingSite& site = sites[i];
+    if (!site.section) site.section = document.AddSection(setting.section, outline.scopeStart);
+    // Lines from here on come after the setting: after the entry found, else after the section's
+    // last line, where the key is added (an added section stands right ahead of the scope).
+    const std::size_t later = site.entry && site.entry->InText() ? site.entry->textOffset + 1
+                              : site.section->InText()           ? site.sectionEnd
+                                                                 : outline.scopeStart;
+    bool overridden = false;
+    for (const TPhpReadingOutline::TAssignment& assignment : outline.assignments) {
+      if (assignment.name != setting.key || assignment.line < later) continue;
+      document.SetEntryValue(TEntryRef{assignment.line, {}, kNoOffset}, value);
+      overridden = true;
+    }
+    if (!site.entry) {
+      document.AppendEntry(*site.section, setting.key, value);
+      continue;
+    }
+    document.SetEntryValue(*site.entry, value);
+    // PHP never reads a name in other letters; it reads the exact key added beside it.
+    if (!site.exact && !overridden) document.AppendEntry(*site.section, setting.key, value);
+  }
+}
+
+}  // namespace velmora

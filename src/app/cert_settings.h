@@ -1,0 +1,54 @@
+#pragma once
+// Where the certificate settings go so that PHP reads them. PHP does not read php.ini by sections:
+// the last assignment of a name wins, names are matched by their exact bytes, and every line after
+// a [PATH=...] or [HOST=...] header applies to that path or host only.
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+#include "ini/ini_file.h"
+
+namespace velmora {
+
+// One certificate setting and the section it belongs in.
+struct TCertSetting {
+  std::string_view section;
+  std::string_view key;
+};
+inline constexpr TCertSetting kCertSettings[] = {{"curl", "curl.cainfo"},
+                                                 {"openssl", "openssl.cafile"}};
+
+// True for a section name that makes PHP scope every later line to a path or host: one that begins
+// with PATH or HOST, in any letter case, and is longer than that.
+bool IsScopingSectionName(std::string_view name);
+
+// What placing the settings needs to know of PHP's reading of a document's text.
+struct TPhpReadingOutline {
+  // The offset of the line from which PHP scopes every setting to a path or host; kNoOffset when
+  // it never does.
+  std::size_t scopeStart = kNoOffset;
+  // The global assignments of the settings' exact names, in text order: the name and the offset of
+  // the line that makes it.
+  struct TAssignment {
+    std::string_view name;
+    std::size_t line;
+  };
+  std::vector<TAssignment> assignments;
+};
+
+// Sets every certificate setting in `document` to `value` (in the form it takes in php.ini),
+// without saving. As always, the key is set in the first section of its name (added at the end
+// when missing) in the first entry of its name, ASCII case ignored (added after the section's last
+// line when missing); so that PHP reads it:
+// - only sections ahead of the scope count, and a missing one is added right ahead of it;
+// - every later global assignment of the exact name gets the same value in its own place;
+// - when the entry found is spelled otherwise and no exact assignment follows it, the exact key is
+//   also added after the section's last line.
+// `outline` tells what PHP reads; without it, the document's own lines tell: a header line with a
+// scoping name starts the scope, and every key line ahead of it with one of the settings' names is
+// an assignment. One walk over the document finds everything.
+void PlaceCertSettings(TCustomIniFile& document, std::string_view value,
+                       const TPhpReadingOutline* outline = nullptr);
+
+}  // namespace velmora

@@ -1,0 +1,106 @@
+// The tool's patch on two tables of php.ini files. Each file, after PatchDocument, holds exactly
+// its expected bytes, and real PHP then reads both settings as the certificate path. The
+// document's own table shows that files without the cases the placement is for come out as the
+// document's SetValue calls leave them; the placement's table shows each of those cases.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <utility>
+
+#include "app/patch_document.h"
+#include "fixture_table.h"
+#include "ini/ini_encoding.h"
+#include "php_cli.h"
+#include "test_support.h"
+
+namespace velmora::test {
+namespace {
+
+constexpr const char* kCertValue = "C:\\php\\cert\\cert.pem";
+
+// A case: the folder of its table and its name.
+using Case = std::pair<std::string, std::string>;
+
+// The document's cases that the placement is for: the tool also sets the later key there, or adds
+// the exact key. The placement's table holds each with the tool's result, under the name given.
+const std::map<std::string, std::string> kPlacedOtherwise = {
+    {"duplicate_keys_first_wins", "duplicate_keys_later_one_set_too"},
+    {"duplicate_sections_first_wins", "duplicate_sections_later_key_set_too"},
+    {"present_key_keeps_case_and_place", "other_case_key_gets_exact_key_beside_it"}};
+
+std::vector<Case> Cases() {
+  std::vector<Case> cases;
+  for (const char* folder : {"ini_fixtures", "patch_fixtures"}) {
+    for (const std::string& name : FixtureTable(folder).Names()) {
+      if (std::string(folder) == "ini_fixtures" && kPlacedOtherwise.count(name)) continue;
+      // PHP cannot read UTF-16, so the tool saves such a file as UTF-8 (the end-to-end tests show
+      // it); the document's table keeps UTF-16 there.
+      const TEncoding* encoding = DetectByteOrderMark(FixtureTable(folder).Input(name)).encoding;
+      if (encoding == TEncoding::Utf16Le() || encoding == TEncoding::Utf16Be()) continue;
+      cases.emplace_back(folder, name);
+    }
+  }
+  return cases;
+}
+
+// Patches the case's input as php.ini in `dir` and returns the path.
+std::string Patched(const Case& c, const TempDir& dir) {
+  const std::string path = dir.Join(c.second + ".ini");
+  WriteFileBytes(path, FixtureTable(c.first).Input(c.second));
+  TIniFile document(path);
+  PatchDocument(document, kCertValue);
+  return path;
+}
+
+class PatchFixture : public ::testing::TestWithParam<Case> {};
+
+TEST_P(PatchFixture, LeavesTheExpectedBytes) {
+  TempDir dir;
+  const std::string path = Patched(GetParam(), dir);
+  EXPECT_EQ(ReadFileBytes(path), FixtureTable(GetParam().first).Expected(GetParam().second));
+  EXPECT_EQ(ListDirectory(dir.Path()), std::vector<std::string>{GetParam().second + ".ini"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, PatchFixture, ::testing::ValuesIn(Cases()),
+                         [](const auto& info) { return info.param.second; });
+
+TEST(PatchFixtureTables, ArePresent) {
+  EXPECT_GE(FixtureTable("ini_fixtures").Names().size(), 30u);
+  EXPECT_GE(FixtureTable("patch_fixtures").Names().size(), 11u);
+  for (const auto& [document, placed] : kPlacedOtherwise) {
+    EXPECT_EQ(FixtureTable("ini_fixtures").Input(document),
+              FixtureTable("patch_fixtures").Input(placed));
+  }
+}
+
+// Every case PHP reads without complaint reads both settings as the certificate path after the
+// patch, and still without complaint.
+TEST(PatchFixtureTables, PhpReadsBothSettingsAfterThePatch) {
+  if (!HasPhp()) GTEST_SKIP() << "no PHP here";
+  TempDir dir;
+  std::vector<Case> cases = Cases();
+  std::vector<std::string> inputs;
+  std::vector<std::string> outputs;
+  for (const Case& c : cases) {
+    inputs.push_back(FixtureTable(c.first).InputPath(c.second));
+    outputs.push_back(Patched(c, dir));
+  }
+  const std::vector<std::string> names = {"curl.cainfo", "openssl.cafile"};
+  const std::vector<PhpReading> before = ReadWithPhp(inputs, names);
+  const std::vector<PhpReading> after = ReadWithPhp(outputs, names);
+  ASSERT_EQ(before.size(), cases.size());
+  ASSERT_EQ(after.size(), cases.size());
+  int read = 0;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].second);
+    if (!before[i].complaints.empty()) continue;
+    ++read;
+    EXPECT_EQ(after[i].complaints, "");
+    EXPECT_EQ(after[i].values.at("curl.cainfo"), kCertValue);
+    EXPECT_EQ(after[i].values.at("openssl.cafile"), kCertValue);
+  }
+  EXPECT_GE(read, 20);
+}
+
+}  // namespace
+}  // namespace velmora::test

@@ -1,0 +1,37 @@
+#include "fixture_table.h"
+
+#include "platform/path_rules.h"
+#include "platform/process.h"
+#include "test_support.h"
+
+namespace velmora::test {
+
+FixtureTable::FixtureTable(const std::string& folder)
+    : directory_(PathDirectoryPart(QueryExecutablePath()) + folder) {}
+
+std::vector<std::string> FixtureTable::Names() const {
+  constexpr std::string_view kSuffix = ".ini";
+  std::vector<std::string> names;
+  for (const std::string& file : ListDirectory(directory_)) {
+    if (file.ends_with(kSuffix)) names.push_back(file.substr(0, file.size() - kSuffix.size()));
+  }
+  return names;
+}
+
+std::string FixtureTable::InputPath(const std::string& name) const {
+  return directory_ + Separator() + name + ".ini";
+}
+
+std::string FixtureTable::ExpectedPath(const std::string& name) const {
+  return directory_ + Separator() + name + ".expected";
+}
+
+std::string FixtureTable::Input(const std::string& name) const {
+  return ReadFileBytes(InputPath(name));
+}
+
+std::string FixtureTable::Expected(const std::string& name) const {
+  return ReadFileBytes(ExpectedPath(name));
+}
+
+}  // namespace velmora::test

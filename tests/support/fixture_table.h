@@ -1,0 +1,27 @@
+#pragma once
+// A table of fixture files, copied beside the test executables into a folder of their own (the
+// CMake function velmora_copy_fixtures): each case <name>.ini with the bytes a run must leave of
+// it, <name>.expected.
+
+#include <string>
+#include <vector>
+
+namespace velmora::test {
+
+class FixtureTable {
+ public:
+  // `folder` is the folder's name beside the test executable.
+  explicit FixtureTable(const std::string& folder);
+
+  // The names of the cases (without ".ini"), sorted.
+  std::vector<std::string> Names() const;
+  std::string InputPath(const std::string& name) const;
+  std::string ExpectedPath(const std::string& name) const;
+  std::string Input(const std::string& name) const;
+  std::string Expected(const std::string& name) const;
+
+ private:
+  std::string directory_;
+};
+
+}  // namespace velmora::test
