@@ -250,7 +250,7 @@ void TIniFile::SetValue(const std::string& section, const std::string& key,
   Save();
 }
 
-void TIniFile::SetTextEncoding(const TEncoding* encoding, bool withBom) {
+void TCustomIniFile::SetTextEncoding(const TEncoding* encoding, bool withBom) {
   textEncoding_ = encoding;
   withBom_ = withBom;
 }

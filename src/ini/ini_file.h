@@ -74,6 +74,8 @@ using TIniFileSectionList = std::vector<TIniFileSection>;
 TIniFileSectionList ParseLines(std::string_view text);
 
 class TDocumentVisitor;
+class TSaveCheck;
+class TStream;
 
 class TCustomIniFile {
  public:
@@ -83,7 +85,11 @@ class TCustomIniFile {
 
   // The encoding the file was read in; null until an existing file has been loaded.
   const TEncoding* TextEncoding() const { return textEncoding_; }
+  // True when the file began with a byte-order mark; saving writes one again.
+  bool WithBom() const { return withBom_; }
   const std::string& DocumentPath() const { return documentPath_; }
+  // Chooses the encoding (and mark) of later saves; null means the working code page.
+  void SetTextEncoding(const TEncoding* encoding, bool withBom);
 
   // The model: every section and entry, the changes not yet saved included. Made when first asked
   // for and kept until the next change; the document's own work never needs it, so a large file
@@ -133,12 +139,21 @@ class TCustomIniFile {
   // within it) and lives as long as the document.
   void SetText(std::unique_ptr<char[]> storage, std::string_view text);
   void SetText(std::string text);
+  // Makes the text of a file's bytes the document's text: its byte-order mark tells the encoding,
+  // which decides the mark and encoding of saves too. Returns an empty string, or the reason the
+  // text cannot pass into the working code page unchanged (the document is then empty).
+  std::string SetTextFromBytes(std::unique_ptr<char[]> bytes, std::size_t size);
+  // Writes the document's layout to `stream` in the document's encoding, its mark first when it
+  // has one, handing the text to `check` as it goes (see TSaveCheck). Raises EWriteError when a
+  // write stops short or a character has no exact form in the encoding.
+  void WriteLayout(TStream& stream, TSaveCheck* check) const;
   // The text and changes just written are now the document: the model becomes what reading that
   // layout back gives, when next needed.
   void MarkSaved() const { saved_ = true; }
   const TIniEdits& Edits() const { return edits_; }
 
   const TEncoding* textEncoding_ = nullptr;
+  bool withBom_ = false;
   std::string documentPath_;
 
  private:
@@ -174,8 +189,6 @@ class TIniFile : public TCustomIniFile {
   explicit TIniFile(const std::string& path);
   ~TIniFile() override;  // writes nothing
 
-  bool WithBom() const { return withBom_; }
-
   // ChangeValue, then Save. Raises what Save raises; the change then stays in memory.
   void SetValue(const std::string& section, const std::string& key, const std::string& value);
 
@@ -188,13 +201,20 @@ class TIniFile : public TCustomIniFile {
   // and whatever `check` raises.
   void Save(TSaveCheck* check = nullptr);
 
-  // Chooses the encoding (and mark) of later saves; null means the working code page.
-  void SetTextEncoding(const TEncoding* encoding, bool withBom);
-
  private:
   void LoadDocument();
+};
 
-  bool withBom_ = false;
+// The INI document over a file's bytes in memory, for callers that never touch the disk: loading
+// and saving give and take the bytes a file would hold.
+class TMemoryIniFile : public TCustomIniFile {
+ public:
+  // Raises EReadError when the bytes' text cannot pass into the working code page unchanged.
+  explicit TMemoryIniFile(std::string_view bytes);
+
+  // The bytes a save writes, handed to `check` as they are made. When `check` does not raise, the
+  // document then stands for what those bytes read back as, as after a save.
+  std::string Save(TSaveCheck* check = nullptr);
 };
 
 }  // namespace velmora

@@ -57,6 +57,28 @@ TFileBytes ReadWholeStream(THandleStream& stream, const std::string& path) {
   return bytes;
 }
 
+std::string TCustomIniFile::SetTextFromBytes(std::unique_ptr<char[]> bytes, std::size_t size) {
+  const std::string_view view(bytes.get(), size);
+  const TByteOrderMark mark = DetectByteOrderMark(view);
+  const std::uint32_t ansiCodePage = AnsiCodePage();
+  if (IsSameCodePage(*mark.encoding, ansiCodePage)) {
+    // The text passes unchanged, so the document can keep the bytes as read.
+    SetText(std::move(bytes), view.substr(mark.length));
+  } else {
+    std::string text(view);
+    bytes.reset();
+    const std::string failure = DecodeFileText(text, mark, ansiCodePage);
+    if (!failure.empty()) {
+      SetText(std::string());
+      return failure;
+    }
+    SetText(std::move(text));
+  }
+  withBom_ = mark.length > 0;
+  textEncoding_ = mark.encoding;
+  return {};
+}
+
 void TIniFile::LoadDocument() {
   SetText(std::string());
   if (!IsExistingFile(documentPath_, true)) {
@@ -65,25 +87,19 @@ void TIniFile::LoadDocument() {
   }
   TFileBytes bytes;
   {
-    // Closed before the model is built.
+    // Closed before the text is decoded.
     TFileStream stream(documentPath_, OpenForReading);
     bytes = ReadWholeStream(stream, documentPath_);
   }
-  const TByteOrderMark mark = DetectByteOrderMark(bytes.View());
-  const std::uint32_t ansiCodePage = AnsiCodePage();
-  if (IsSameCodePage(*mark.encoding, ansiCodePage)) {
-    // The text passes unchanged, so the model can point into the bytes as read.
-    const std::string_view text = bytes.View().substr(mark.length);
-    SetText(std::move(bytes.data), text);
-  } else {
-    std::string text(bytes.View());
-    bytes = {};
-    const std::string failure = DecodeFileText(text, mark, ansiCodePage);
-    if (!failure.empty()) throw EReadError(FormatMessage(kReadError, documentPath_, failure));
-    SetText(std::move(text));
-  }
-  withBom_ = mark.length > 0;
-  textEncoding_ = mark.encoding;
+  const std::string failure = SetTextFromBytes(std::move(bytes.data), bytes.size);
+  if (!failure.empty()) throw EReadError(FormatMessage(kReadError, documentPath_, failure));
+}
+
+TMemoryIniFile::TMemoryIniFile(std::string_view bytes) : TCustomIniFile({}) {
+  std::unique_ptr<char[]> copy(new char[bytes.size()]);
+  if (!bytes.empty()) std::memcpy(copy.get(), bytes.data(), bytes.size());
+  const std::string failure = SetTextFromBytes(std::move(copy), bytes.size());
+  if (!failure.empty()) throw EReadError(failure);
 }
 
 }  // namespace velmora

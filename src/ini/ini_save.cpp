@@ -149,7 +149,40 @@ class TLayoutWriter {
   std::string encoded_;  // those lines in the file's encoding, when it differs
 };
 
+// A stream that keeps what is written to it, for a document that lives in memory.
+class TStringStream final : public TStream {
+ public:
+  explicit TStringStream(std::string& bytes) : bytes_(bytes) {}
+  std::uint32_t ReadBytes(void*, std::uint32_t) override { return 0; }
+  std::uint32_t WriteBytes(const void* buffer, std::uint32_t count) override {
+    bytes_.append(static_cast<const char*>(buffer), count);
+    return count;
+  }
+  std::int64_t SeekTo(std::int64_t, int) override {
+    return static_cast<std::int64_t>(bytes_.size());
+  }
+
+ private:
+  std::string& bytes_;
+};
+
 }  // namespace
+
+void TCustomIniFile::WriteLayout(TStream& stream, TSaveCheck* check) const {
+  const TEncoding* encoding = textEncoding_ != nullptr ? textEncoding_ : TEncoding::Ansi();
+  TLayoutWriter writer(stream, *encoding, withBom_, documentPath_, check);
+  EmitLayout(Text(), edits_, writer);
+  writer.Finish();
+}
+
+std::string TMemoryIniFile::Save(TSaveCheck* check) {
+  std::string bytes;
+  TStringStream stream(bytes);
+  WriteLayout(stream, check);
+  if (check != nullptr) check->Finish();
+  MarkSaved();
+  return bytes;
+}
 
 void TIniFile::Save(TSaveCheck* check) {
   const std::string directory = PathDirectoryPart(documentPath_);
@@ -173,10 +206,7 @@ void TIniFile::Save(TSaveCheck* check) {
       // The user knows the document, not the temporary name.
       throw EFCreateError(FormatMessage(kCreateError, documentPath_, ReasonOf(e, temporaryPath)));
     }
-    const TEncoding* encoding = textEncoding_ != nullptr ? textEncoding_ : TEncoding::Ansi();
-    TLayoutWriter writer(*stream, *encoding, withBom_, documentPath_, check);
-    EmitLayout(Text(), Edits(), writer);
-    writer.Finish();
+    WriteLayout(*stream, check);
     // Set on the open file, before it takes the name: who may read and write php.ini stays as it
     // was, or the save fails.
     if (const int code = CopyAccessRights(target, *stream); code != 0) {

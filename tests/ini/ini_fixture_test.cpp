@@ -2,6 +2,7 @@
 // hold exactly its expected bytes, with nothing else left in the directory.
 #include <gtest/gtest.h>
 
+#include "ini/ini_file.h"
 #include "ini_fixtures.h"
 #include "test_support.h"
 
@@ -22,6 +23,19 @@ TEST_P(IniFixture, ToolRunLeavesExpectedBytes) {
 
   EXPECT_EQ(ReadFileBytes(iniPath), expected);
   EXPECT_EQ(ListDirectory(dir.Path()), std::vector<std::string>{"php.ini"});
+}
+
+// The same document in memory gives the same bytes, and then reads them back as a file would.
+TEST_P(IniFixture, InMemoryTheSameBytes) {
+  const std::string& name = GetParam();
+  TMemoryIniFile document(IniFixtures().Input(name));
+  document.ChangeValue("curl", "curl.cainfo", kCertValue);
+  document.ChangeValue("openssl", "openssl.cafile", kCertValue);
+  const std::string saved = document.Save();
+  EXPECT_EQ(saved, IniFixtures().Expected(name));
+  const TMemoryIniFile reloaded(saved);
+  EXPECT_EQ(document.Sections().size(), reloaded.Sections().size());
+  EXPECT_EQ(document.Save(), saved);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, IniFixture, ::testing::ValuesIn(IniFixtures().Names()),

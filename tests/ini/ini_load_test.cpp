@@ -163,6 +163,8 @@ TEST_F(LoadTest, TextThatCannotPassUnchangedStopsTheLoadAndNothingIsWritten) {
     }
     EXPECT_EQ(test::ReadFileBytes(path_), bytes);
     EXPECT_EQ(test::ListDirectory(dir_.Path()), std::vector<std::string>{"php.ini"});
+    // The same bytes in memory are refused the same way.
+    EXPECT_THROW(TMemoryIniFile document(bytes), EReadError);
   }
 }
 
