@@ -3,32 +3,68 @@
 #include <memory>
 
 #include "platform/exceptions.h"
+#include "platform/file_access.h"
 #include "platform/file_stream.h"
 #include "platform/file_system.h"
 
 namespace velmora {
+namespace {
 
-bool CopyFileContents(const std::string& source, const std::string& destination) {
-  const std::string temporary = TemporarySiblingPath(destination);
-  bool temporaryMade = false;
-  bool result = false;
-  try {
-    TFileStream sourceStream(source, OpenForReading);
-    RemoveFile(temporary);  // what an interrupted run may have left
-    {
-      TFileStream destinationStream(temporary, CreateNewForWriting);
-      temporaryMade = true;
-      destinationStream.CopyBytesFrom(sourceStream, sourceStream.StreamSize());
-      if (destinationStream.FlushToDisk() != 0) throw EWriteError("Stream write error");
-    }  // the destination is closed before the source, as it was made after it
+constexpr const char* kCreateError = "Unable to create file \"%s\": %s";
+
+// The system's reason behind a failed transfer of `stream`, else the message raised for it.
+std::string ReasonOf(const THandleStream& stream, const Exception& raised) {
+  return stream.LastErrorCode() != 0 ? SystemErrorText(stream.LastErrorCode()) : raised.Message();
+}
+
+// The user knows the backup, not the temporary name it is written under first.
+[[noreturn]] void RaiseCreateError(const std::string& destination, const std::string& reason) {
+  throw EFCreateError(FormatMessage(kCreateError, destination, reason));
+}
+
+// The bytes, the access and the name for the temporary copy; every failure raises.
+void WriteCopy(TFileStream& source, const std::string& temporary, const std::string& destination) {
+  const auto raise = [&](const std::string& reason) { RaiseCreateError(destination, reason); };
+  {
+    std::unique_ptr<TFileStream> copy;
+    try {
+      copy = std::make_unique<TFileStream>(temporary, CreateNewForWriting);
+    } catch (const EFCreateError& e) {
+      RaiseCreateError(destination,
+                       e.Message().substr(FormatMessage(kCreateError, temporary, "").size()));
+    }
+    try {
+      copy->CopyBytesFrom(source, source.StreamSize());
+    } catch (const EReadError& e) {
+      throw EReadError(
+          FormatMessage("Unable to read file \"%s\": %s", source.Path(), ReasonOf(source, e)));
+    } catch (const EWriteError& e) {
+      raise(ReasonOf(*copy, e));
+    }
     // A backup readable by more people than the file it copies would leak its settings.
-    CopyPermissions(source, temporary);
-    result = RenameNoReplace(temporary, destination) == 0;
-  } catch (...) {
-    // Every failure means false; the caller does not look at the reason.
+    if (const int code = CopyAccessRights(source.Path(), *copy); code != 0) {
+      raise(SystemErrorText(code));
+    }
+    if (const int code = copy->FlushToDisk(); code != 0) raise(SystemErrorText(code));
+  }  // closed before it is renamed, and before the source, as it was made after it
+  if (const int code = RenameNoReplace(temporary, destination); code != 0) {
+    raise(SystemErrorText(code));
   }
-  if (!result && temporaryMade) RemoveFile(temporary);
-  return result;
+}
+
+}  // namespace
+
+void CopyFileContents(const std::string& source, const std::string& destination) {
+  const std::string temporary = TemporarySiblingPath(destination);
+  TFileStream sourceStream(source, OpenForReading);
+  RemoveFile(temporary);  // what an interrupted run may have left
+  try {
+    WriteCopy(sourceStream, temporary, destination);
+  } catch (...) {
+    // All or nothing: the part-made copy goes; the error is the caller's to report.
+    RemoveFile(temporary);
+    throw;
+  }
 }
 
 }  // namespace velmora

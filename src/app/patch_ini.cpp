@@ -9,40 +9,66 @@
 #include "platform/exceptions.h"
 #include "platform/file_system.h"
 #include "platform/path_rules.h"
+#include "platform/run_lock.h"
 #include "platform/text_output.h"
 
 namespace velmora {
+namespace {
 
-void PatchIni(const std::string& iniPath, const std::string& certPath) {
-  TTextOutput& out = StandardOutput();
-  if (!IsExistingFile(iniPath, true)) {
-    WriteLabelledLine(out, "[WARN] php.ini not found: ", iniPath);
-    return;
+constexpr std::string_view kFailedLabel = "[ERROR] Failed to patch php.ini: ";
+
+// The one line that reports a run.
+struct TResultLine {
+  std::string_view label;
+  std::string value;
+};
+
+// The backup and the patch; errors of the family (and exhausted memory) become the failure line.
+TResultLine BackUpAndPatch(const std::string& iniPath, const std::string& certValue) {
+  try {
+    const std::string iniValue = PhpIniValue(certValue);
+    // The backup is taken once, so it keeps php.ini as it was before the tool first changed it;
+    // php.ini is never rewritten without one, as the original could not be had back otherwise.
+    const std::string backupPath = iniPath + ".bak";
+    if (!IsExistingRegularFile(backupPath)) CopyFileContents(iniPath, backupPath);
+    TIniFile document(iniPath);
+    PatchDocument(document, iniValue);
+    return {"[OK] Patched php.ini with cert path: ", certValue};
+  } catch (const Exception& e) {
+    return {kFailedLabel, e.Message()};
+  } catch (const std::bad_alloc&) {
+    return {kFailedLabel, kOutOfMemoryMessage};
+  }
+}
+
+// Every step that changes something, under the run lock.
+TResultLine PatchUnderLock(const std::string& iniPath, const std::string& certPath) {
+  // One run at a time on php.ini: a second one would clear away the first one's temporary files
+  // while they are written. Held until the save is done; the system drops it if the run is killed.
+  const TRunLock lock(iniPath);
+  if (lock.Busy()) {
+    return {kFailedLabel, FormatMessage("Another run is at work on \"%s\"", iniPath)};
   }
   const std::string certDirectory = PathDirectoryPart(certPath);
   if (!IsExistingDirectory(certDirectory, true) && !CreateDirectoryTree(certDirectory)) {
-    WriteLabelledLine(out, "[ERROR] Cannot create cert directory: ", certDirectory);
-    return;
+    return {"[ERROR] Cannot create cert directory: ", certDirectory};
   }
-  const std::string certValue = NormalizePath(certPath);
+  return BackUpAndPatch(iniPath, NormalizePath(certPath));
+}
 
-  std::string failure;
-  try {
-    const std::string iniValue = PhpIniValue(certValue);
-    // The backup is taken once, so it keeps php.ini as it was before the tool first changed it.
-    // A failed backup is no reason to stop.
-    const std::string backupPath = iniPath + ".bak";
-    if (!IsExistingFile(backupPath, true)) CopyFileContents(iniPath, backupPath);
-    TIniFile document(iniPath);
-    PatchDocument(document, iniValue);
-    WriteLabelledLine(out, "[OK] Patched php.ini with cert path: ", certValue);
+}  // namespace
+
+void PatchIni(const std::string& iniPath, const std::string& certPath) {
+  TTextOutput& out = StandardOutput();
+  // A device, FIFO or socket under that name (a link to one included) is no php.ini.
+  if (!IsExistingRegularFile(iniPath)) {
+    WriteLabelledLine(out, "[WARN] php.ini not found: ", iniPath);
     return;
-  } catch (const Exception& e) {
-    failure = e.Message();
-  } catch (const std::bad_alloc&) {
-    failure = kOutOfMemoryMessage;
   }
-  WriteLabelledLine(out, "[ERROR] Failed to patch php.ini: ", failure);
+  const TResultLine result = PatchUnderLock(iniPath, certPath);
+  // Written outside the guarded steps: once php.ini is patched, a line that cannot be written is
+  // a failure of the output (EInOutError, the report and exit code 217), not of the patch.
+  WriteLabelledLine(out, result.label, result.value);
 }
 
 }  // namespace velmora

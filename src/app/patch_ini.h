@@ -4,11 +4,13 @@
 
 namespace velmora {
 
-// Points php.ini's two certificate settings at the bundle: checks that `iniPath` exists, makes
-// the bundle's directory, takes the one-time backup iniPath + ".bak", sets [curl] curl.cainfo and
-// [openssl] openssl.cafile, saves, and writes exactly one result line. Errors of the backup and
-// INI steps become the "[ERROR] Failed to patch php.ini: " line; only a failed write of a result
-// line outside those steps raises (EInOutError).
+// Points php.ini's two certificate settings at the bundle: checks that `iniPath` is a regular file,
+// takes the run lock (one run at a time per php.ini), makes the bundle's directory, takes the
+// one-time backup iniPath + ".bak" (without one php.ini is not rewritten), sets [curl] curl.cainfo
+// and [openssl] openssl.cafile, saves, and writes exactly one result line once the lock is
+// released. Errors of the backup and INI steps, and a lock another run holds throughout the wait,
+// become the "[ERROR] Failed to patch php.ini: " line. Only a failed write of the result line,
+// "[OK]" included, raises (EInOutError).
 void PatchIni(const std::string& iniPath, const std::string& certPath);
 
 }  // namespace velmora

@@ -9,6 +9,7 @@
 #include "ini/ini_layout.h"
 #include "platform/code_page.h"
 #include "platform/exceptions.h"
+#include "platform/file_access.h"
 #include "platform/file_stream.h"
 #include "platform/file_system.h"
 #include "platform/path_rules.h"
@@ -206,6 +207,11 @@ void TIniFile::Save(TSaveCheck* check) {
       throw EFCreateError(FormatMessage(kCreateError, documentPath_, ReasonOf(e, temporaryPath)));
     }
     WriteLayout(*stream, check);
+    // Set on the open file, before it takes the name: who may read and write php.ini stays as it
+    // was, or the save fails.
+    if (const int code = CopyAccessRights(target, *stream); code != 0) {
+      throw EFCreateError(FormatMessage(kCreateError, documentPath_, SystemErrorText(code)));
+    }
     if (stream->FlushToDisk() != 0) throw EWriteError("Stream write error");
   }
   if (check != nullptr) check->Finish();

@@ -12,6 +12,10 @@ namespace velmora {
 using OpenMode = std::uint16_t;
 // Opens an existing file; others may read it, not write it, while it is open.
 inline constexpr OpenMode OpenForReading = 0x0020;
+// Every mode opens regular files only: a directory, device, FIFO, socket or pipe at the path is
+// refused before a byte is read or written (a FIFO does not make the open wait), with this reason
+// where the system has none of its own.
+inline constexpr const char* kNotRegularFileText = "Not a regular file";
 // Creates the file or empties an existing one; nobody else may open it while it is open.
 inline constexpr OpenMode CreateForWriting = 0xFF00;
 // Creates a file that must not exist yet, readable by its owner only until it is given its final
@@ -55,6 +59,9 @@ class THandleStream : public TStream {
   // The system's error code of the last ReadBytes/WriteBytes that failed; 0 when none has. Lets a
   // reader tell a failed read from the end of the data.
   int LastErrorCode() const { return lastErrorCode_; }
+
+  // The open handle, for the services that work on an open file; it stays the stream's.
+  NativeHandle Handle() const { return handle_; }
 
  protected:
   explicit THandleStream(NativeHandle handle) : handle_(handle) {}

@@ -13,6 +13,11 @@ bool IsExistingFile(const std::string& path, bool followLinks = true);
 // True when the path names an existing directory; a trailing delimiter is allowed.
 bool IsExistingDirectory(const std::string& path, bool followLinks = true);
 
+// True when the path names, after every link is followed, a regular file: not a directory, a
+// device, a FIFO or a socket (on Windows: a file on a disk, not a device or a pipe). The only
+// kind of file the tool reads or replaces.
+bool IsExistingRegularFile(const std::string& path);
+
 // Makes the directory with every missing parent, outermost first. True when it exists afterwards;
 // false when its drive is missing or a creation failed (directories made before stay).
 // Raises EInOutError "Cannot create empty directory" (IoErrorCode 3) for an empty path.
@@ -30,21 +35,25 @@ bool RemoveFile(const std::string& path);
 std::string ResolveWriteTarget(const std::string& path);
 
 // Gives the complete file `source` the name `destination`, only if no entry of that name exists
-// (an entry that appeared meanwhile is never replaced, a link at that name never followed).
-// Returns 0, or the system's error code.
+// (an entry that appeared meanwhile is never replaced, a link at that name never followed). On
+// Windows a sharing violation or access denied is retried for about a second. Returns 0 once the
+// name is given (a directory entry that cannot be made durable afterwards is no failure), or the
+// system's error code.
 int RenameNoReplace(const std::string& source, const std::string& destination);
 
-// Replaces `target` by the file `source` in one step, so a reader sees the old or the new bytes,
-// never a mix. `source` keeps the permissions of the replaced file; the directory entry is made
-// durable. Returns 0, or the system's error code (`source` then still exists).
+// Replaces `target` by the file `source`, so that `target` holds under its own name either its old
+// bytes or the new ones, never a mix and never nothing. `source` must already carry what it is to
+// keep of the replaced file (CopyAccessRights on POSIX; on Windows the replace itself carries the
+// attributes and access rights over). Returns 0 once `target` holds the new bytes (a directory
+// entry that cannot be made durable afterwards is no failure), or the system's error code: the
+// old bytes are then in place and `source` still exists. On Windows, sharing violations and access
+// denied are retried for about a second, and a replace that stops half-way is finished or undone
+// (replace_file.h).
 int ReplaceFileDurably(const std::string& source, const std::string& target);
 
-// Gives `destination` the permission bits of `source` (POSIX mode; nothing on Windows, where a
-// new file takes the directory's defaults). Returns 0, or the system's error code.
-int CopyPermissions(const std::string& source, const std::string& destination);
-
 // Checks that `path` could be opened for writing now, without changing it: 0 when it can (or
-// does not exist), else the system's error code (read-only, locked, a directory, access denied).
+// does not exist), else the system's error code (read-only, locked, a directory, access denied;
+// on POSIX EINVAL for a device, FIFO or socket, which is not opened).
 int ProbeWritable(const std::string& path);
 
 // The system's message text for an error code, in the working code page; empty if it has none.

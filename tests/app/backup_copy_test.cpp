@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fault_injection.h"
+#include "platform/exceptions.h"
 #include "platform/file_system.h"
 #include "test_support.h"
 
@@ -26,25 +27,45 @@ TEST(CopyFileContents, CopiesEveryByteOfFilesAroundTheBlockSize) {
     TempDir dir;
     const std::string bytes = Pattern(size);
     test::WriteFileBytes(dir.Join("php.ini"), bytes);
-    EXPECT_TRUE(CopyFileContents(dir.Join("php.ini"), dir.Join("php.ini.bak"))) << size;
+    CopyFileContents(dir.Join("php.ini"), dir.Join("php.ini.bak"));
     EXPECT_EQ(test::ReadFileBytes(dir.Join("php.ini.bak")), bytes) << size;
     EXPECT_EQ(test::ListDirectory(dir.Path()), (Names{"php.ini", "php.ini.bak"})) << size;
   }
 }
 
-TEST(CopyFileContents, MissingSourceGivesFalseAndNoFile) {
+// Runs the copy, which must fail with `Error`; returns the message.
+template <typename Error>
+std::string FailureOf(const std::string& source, const std::string& destination) {
+  try {
+    CopyFileContents(source, destination);
+    ADD_FAILURE() << "copied";
+  } catch (const Error& e) {
+    return e.Message();
+  }
+  return {};
+}
+
+std::string CreateError(const std::string& destination) {
+  return "Unable to create file \"" + destination + "\": ";
+}
+
+TEST(CopyFileContents, MissingSourceRaisesTheOpenErrorAndMakesNoFile) {
   TempDir dir;
-  EXPECT_FALSE(CopyFileContents(dir.Join("php.ini"), dir.Join("php.ini.bak")));
+  const std::string message = FailureOf<EFOpenError>(dir.Join("php.ini"), dir.Join("php.ini.bak"));
+  EXPECT_EQ(message, "Unable to open file \"" + dir.Join("php.ini") + "\": " + SystemErrorText(2));
   EXPECT_EQ(test::ListDirectory(dir.Path()), Names{});
 }
 
-TEST(CopyFileContents, ExistingDestinationIsNeverReplaced) {
+TEST(CopyFileContents, ExistingDestinationIsNeverReplacedAndNamedInTheError) {
   TempDir dir;
   test::WriteFileBytes(dir.Join("php.ini"), "new");
   test::WriteFileBytes(dir.Join("php.ini.bak"), "first backup");
   test::MakeDir(dir.Join("dir.bak"));
-  EXPECT_FALSE(CopyFileContents(dir.Join("php.ini"), dir.Join("php.ini.bak")));
-  EXPECT_FALSE(CopyFileContents(dir.Join("php.ini"), dir.Join("dir.bak")));
+  for (const char* name : {"php.ini.bak", "dir.bak"}) {
+    const std::string message = FailureOf<EFCreateError>(dir.Join("php.ini"), dir.Join(name));
+    EXPECT_TRUE(message.starts_with(CreateError(dir.Join(name)))) << message;
+    EXPECT_GT(message.size(), CreateError(dir.Join(name)).size()) << "no reason given";
+  }
   EXPECT_EQ(test::ReadFileBytes(dir.Join("php.ini.bak")), "first backup");
   EXPECT_EQ(test::ListDirectory(dir.Join("dir.bak")), Names{});
   EXPECT_EQ(test::ListDirectory(dir.Path()), (Names{"dir.bak", "php.ini", "php.ini.bak"}));
@@ -56,20 +77,21 @@ TEST(CopyFileContents, LinkAtTheDestinationIsNotFollowed) {
   if (!test::MakeSymbolicLink(dir.Join("victim"), dir.Join("php.ini.bak"))) {
     GTEST_SKIP() << "no links here";
   }
-  EXPECT_FALSE(CopyFileContents(dir.Join("php.ini"), dir.Join("php.ini.bak")));
+  FailureOf<EFCreateError>(dir.Join("php.ini"), dir.Join("php.ini.bak"));
   EXPECT_FALSE(test::FileExists(dir.Join("victim")));
+  EXPECT_EQ(test::ListDirectory(dir.Path()), (Names{"php.ini", "php.ini.bak"}));
 }
 
 TEST(CopyFileContents, LeftoverOfAnInterruptedCopyIsClearedAway) {
   TempDir dir;
   test::WriteFileBytes(dir.Join("php.ini"), "settings");
   test::WriteFileBytes(TemporarySiblingPath(dir.Join("php.ini.bak")), "half a cop");
-  EXPECT_TRUE(CopyFileContents(dir.Join("php.ini"), dir.Join("php.ini.bak")));
+  CopyFileContents(dir.Join("php.ini"), dir.Join("php.ini.bak"));
   EXPECT_EQ(test::ReadFileBytes(dir.Join("php.ini.bak")), "settings");
   EXPECT_EQ(test::ListDirectory(dir.Path()), (Names{"php.ini", "php.ini.bak"}));
 }
 
-TEST(CopyFileContents, FullDiskLeavesNoPartialBackup) {
+TEST(CopyFileContents, FullDiskLeavesNoPartialBackupAndSaysWhy) {
   TempDir dir;
   test::MakeDir(dir.Join("small"));
   test::SmallDisk disk(dir.Join("small"), 65536);
@@ -77,7 +99,9 @@ TEST(CopyFileContents, FullDiskLeavesNoPartialBackup) {
   const std::string source = dir.Join("php.ini");  // outside the small disk
   test::WriteFileBytes(source, Pattern(200000));
   const std::string backup = dir.Join("small") + test::Separator() + "php.ini.bak";
-  EXPECT_FALSE(CopyFileContents(source, backup));
+  constexpr int kNoSpace = 28;  // ENOSPC
+  EXPECT_EQ(FailureOf<EFCreateError>(source, backup),
+            CreateError(backup) + SystemErrorText(kNoSpace));
   EXPECT_EQ(test::ListDirectory(dir.Join("small")), Names{});
 }
 

@@ -98,13 +98,20 @@ TEST(Tool, ExistingBackupIsNeverReplacedEvenWhenItDiffers) {
   EXPECT_EQ(ReadFileBytes(php.At("php.ini")), PatchedIni(php.CertValue()));
 }
 
-TEST(Tool, DirectoryNamedLikeTheBackupFailsTheCopySilentlyAndThePatchGoesOn) {
+// Without a backup the original could never be had back, so php.ini is not rewritten.
+TEST(Tool, DirectoryNamedLikeTheBackupStopsTheRunWithTheReasonAndPhpIniUnchanged) {
   PhpDirectory php;
   WriteFileBytes(php.At("php.ini"), kPhpIni);
   MakeDir(php.At("php.ini.bak"));
   const RunResult run = php.Run();
-  EXPECT_EQ(run.out, php.Banner() + php.OkLine());
-  EXPECT_EQ(ReadFileBytes(php.At("php.ini")), PatchedIni(php.CertValue()));
+  EXPECT_EQ(run.exitCode, 0);
+  const std::string expectedStart =
+      php.Banner() + "[ERROR] Failed to patch php.ini: " + "Unable to create file \"" +
+      php.At("php.ini.bak") + "\": ";
+  EXPECT_EQ(run.out.rfind(expectedStart, 0), 0u) << run.out;
+  EXPECT_EQ(run.out.find("\r\n", expectedStart.size()), run.out.size() - 2);  // one line only
+  EXPECT_GT(run.out.size(), expectedStart.size() + 2) << "no reason given";
+  EXPECT_EQ(ReadFileBytes(php.At("php.ini")), kPhpIni);
   EXPECT_EQ(ListDirectory(php.At("php.ini.bak")), Names{});
   EXPECT_EQ(php.Entries(), (Names{"cert", "php.ini", "php.ini.bak"}));  // no temporary left
 }

@@ -47,6 +47,24 @@ TEST_F(FileStreamTest, CreatingWhereADirectoryStandsRaisesCreateError) {
   EXPECT_THROW(TFileStream(At("php.ini"), OpenForReading), EFOpenError);
 }
 
+// A FIFO would make the open wait for a writer, a zero device never end: neither is read.
+TEST_F(FileStreamTest, OnlyRegularFilesAreOpenedAndAFifoDoesNotWait) {
+  for (const test::SpecialFile kind :
+       {test::SpecialFile::NullDevice, test::SpecialFile::ZeroDevice, test::SpecialFile::Fifo}) {
+    const std::string path = At("special");
+    if (!test::MakeSpecialFile(path, kind)) continue;
+    for (const OpenMode mode : {OpenForReading, CreateForWriting}) {
+      try {
+        TFileStream stream(path, mode);
+        ADD_FAILURE() << "opened " << static_cast<int>(kind);
+      } catch (const EStreamError& e) {
+        EXPECT_TRUE(EndsWith(e.Message(), "\": Not a regular file")) << e.Message();
+      }
+    }
+    RemoveFile(path);
+  }
+}
+
 TEST_F(FileStreamTest, CreatingOverAnImmutableFileRaisesAndLeavesItWhole) {
   test::WriteFileBytes(At("php.ini"), "keep me");
   if (!test::SetImmutable(At("php.ini"), true)) GTEST_SKIP() << "cannot make a file immutable here";

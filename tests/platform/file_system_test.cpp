@@ -46,6 +46,26 @@ TEST_F(FileSystemTest, OneLevelOfLinksIsFollowed) {
   EXPECT_FALSE(IsExistingDirectory(At("linkdir"), false));
 }
 
+TEST_F(FileSystemTest, OnlyARegularFileAfterEveryLinkCountsAsARegularFile) {
+  test::WriteFileBytes(At("php.ini"), "x");
+  test::MakeDir(At("dir.ini"));
+  EXPECT_TRUE(IsExistingRegularFile(At("php.ini")));
+  EXPECT_FALSE(IsExistingRegularFile(At("dir.ini")));
+  EXPECT_FALSE(IsExistingRegularFile(At("missing.ini")));
+  EXPECT_FALSE(IsExistingRegularFile(""));
+  if (test::MakeSymbolicLink(At("php.ini"), At("link.ini")) &&
+      test::MakeSymbolicLink(At("link.ini"), At("link2.ini"))) {
+    EXPECT_TRUE(IsExistingRegularFile(At("link2.ini")));  // two levels of links
+  }
+  for (const test::SpecialFile kind : {test::SpecialFile::NullDevice, test::SpecialFile::ZeroDevice,
+                                       test::SpecialFile::Fifo, test::SpecialFile::Socket}) {
+    const std::string path = At("special");
+    if (!test::MakeSpecialFile(path, kind)) continue;
+    EXPECT_FALSE(IsExistingRegularFile(path)) << static_cast<int>(kind);
+    RemoveFile(path);
+  }
+}
+
 TEST_F(FileSystemTest, CreateDirectoryTreeMakesMissingParentsOutermostFirst) {
   const char s = test::Separator();
   const std::string deep = dir.Path() + s + "php" + s + "cert" + s;

@@ -120,6 +120,27 @@ TEST_F(Win32FileSystemTest, ReplaceFileDurablyRefusesATargetHeldOpenAndKeepsTheS
   EXPECT_EQ(test::ReadFileBytes(At("php.ini")), "new");
 }
 
+// Device names and pipes answer the attribute query like files; only files on a disk count, and
+// only those are opened as streams.
+TEST_F(Win32FileSystemTest, ADeviceOrAPipeIsNoRegularFileAndIsNotOpened) {
+  test::WriteFileBytes(At("php.ini"), "x");
+  EXPECT_TRUE(IsExistingRegularFile(At("php.ini")));
+  const std::string pipeName = "\\\\.\\pipe\\velmora-test-" + std::to_string(GetCurrentProcessId());
+  win32::ScopedHandle pipe(CreateNamedPipeW(win32::WidenPath(pipeName).c_str(), PIPE_ACCESS_DUPLEX,
+                                            PIPE_TYPE_BYTE, PIPE_UNLIMITED_INSTANCES, 0, 0, 0,
+                                            nullptr));
+  ASSERT_TRUE(pipe.Valid());
+  for (const std::string& path : {std::string("\\\\.\\NUL"), At("NUL"), At("CON"), pipeName}) {
+    EXPECT_FALSE(IsExistingRegularFile(path)) << path;
+    EXPECT_THROW(TFileStream(path, OpenForReading), EFOpenError) << path;
+  }
+  try {
+    TFileStream stream(At("NUL"), OpenForReading);
+  } catch (const EFOpenError& e) {
+    EXPECT_EQ(e.Message(), "Unable to open file \"" + At("NUL") + "\": Not a regular file");
+  }
+}
+
 TEST(Win32SystemErrorText, IsTheSystemsTextWithoutTheLineEnd) {
   const std::string text = SystemErrorText(ERROR_FILE_NOT_FOUND);
   ASSERT_FALSE(text.empty());

@@ -31,8 +31,9 @@ std::string FailureLine(const std::string& message) {
   return "[ERROR] Failed to patch php.ini: " + message + "\r\n";
 }
 
-std::string CreateError(const PhpDirectory& php, const std::string& reason) {
-  return "Unable to create file \"" + php.At("php.ini") + "\": " + reason;
+std::string CreateError(const PhpDirectory& php, const std::string& name,
+                        const std::string& reason) {
+  return "Unable to create file \"" + php.At(name) + "\": " + reason;
 }
 
 std::string ToolIn(const PhpDirectory& php) {
@@ -56,6 +57,26 @@ class FullDiskTest : public testing::Test {
   PhpDirectory php_;
   std::unique_ptr<SmallDisk> disk_;  // unmounted before the directory goes
 };
+
+// Without a backup the original layout could never be had back, so php.ini is not rewritten.
+TEST_F(FullDiskTest, BackupThatDoesNotFitStopsTheRunAndPhpIniIsKept) {
+  // The save drops the blank lines, so php.ini shrinks to a page: a second copy of the input does
+  // not fit, the save would.
+  const std::string ini = "[PHP]\nengine = On\n" + std::string(200000, '\n') + "[curl]\n";
+  const std::string patched = ExpectedPatch(ini, php_.CertValue());
+  const unsigned long room = Pages(ini.size()) + Pages(patched.size());
+  ASSERT_LT(room, 2 * Pages(ini.size()));
+  if (!Prepare(ini, room)) GTEST_SKIP() << "cannot mount a small disk here";
+
+  const RunResult run = php_.Run();
+  EXPECT_EQ(run.exitCode, 0);
+  constexpr int kNoSpace = 28;  // ENOSPC
+  EXPECT_EQ(run.out,
+            php_.Banner() + FailureLine("Unable to create file \"" + php_.At("php.ini.bak") +
+                                        "\": " + SystemErrorText(kNoSpace)));
+  EXPECT_TRUE(ReadFileBytes(php_.At("php.ini")) == ini);
+  EXPECT_EQ(php_.Entries(), (Names{"cert", "php.ini"}));  // no backup, no partial copy
+}
 
 // A php.ini of LF lines without blanks, so the patched file is larger than the input and every
 // step of a run (the backup, the new php.ini beside the old one) needs pages of its own. It is
@@ -94,6 +115,7 @@ TEST_F(FullDiskTest, AtEverySizeTheRunEndsPatchedOrWithPhpIniAsItWas) {
     if (run.out == php_.Banner() + php_.OkLine()) {
       ++patchedRuns;
       EXPECT_EQ(ReadFileBytes(php_.At("php.ini")), patched);
+      EXPECT_TRUE(backedUp) << "php.ini rewritten without a backup";
     } else {
       ++failedRuns;
       EXPECT_EQ(run.out.rfind(php_.Banner() + "[ERROR] Failed to patch php.ini: ", 0), 0u)
@@ -164,7 +186,8 @@ TEST_P(UnwritableDirectoryTest, IsReportedAndNothingChanges) {
     EXPECT_EQ(run.out, php.Banner() + "[ERROR] Cannot create cert directory: " + php.Prefix() +
                            "cert" + Separator() + "\r\n");
   } else {
-    EXPECT_EQ(run.out, php.Banner() + FailureLine(CreateError(php, c.reason)));
+    // The backup is the first file the run would make in the directory.
+    EXPECT_EQ(run.out, php.Banner() + FailureLine(CreateError(php, "php.ini.bak", c.reason)));
   }
   EXPECT_EQ(ReadFileBytes(php.At("php.ini")), kPhpIni);
   // No backup either: it could not be made in this directory.
@@ -193,7 +216,7 @@ TEST(HeldPhpIni, FileAnotherProgramHoldsIsReportedAndKeptWhole) {
   }
   constexpr int kSharingViolation = 32;  // the Windows error code
   EXPECT_EQ(run.exitCode, 0);
-  // The backup cannot read php.ini either, and fails silently before the load does.
+  // The backup is the first to find php.ini held, which stops the run.
   EXPECT_EQ(run.out, php.Banner() + FailureLine("Unable to open file \"" + php.At("php.ini") +
                                                 "\": " + SystemErrorText(kSharingViolation)));
   EXPECT_EQ(ReadFileBytes(php.At("php.ini")), kPhpIni);

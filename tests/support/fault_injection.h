@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "test_support.h"
 
@@ -14,6 +15,24 @@ bool MakeSymbolicLink(const std::string& target, const std::string& linkPath);
 
 // Makes a file unchangeable even for root (Linux: chattr +i); false where that is not possible.
 bool SetImmutable(const std::string& path, bool immutable);
+
+// Entries that are no regular file.
+enum class SpecialFile {
+  NullDevice,  // a character device with the null device's numbers (1, 3)
+  ZeroDevice,  // a character device with the zero device's numbers (1, 5): endless zero bytes
+  Fifo,
+  Socket,
+};
+
+// Makes one at `path`, which must lie in the test's own directory: the system's own devices are
+// never touched. False where this system or user cannot (devices need root; Windows has none).
+bool MakeSpecialFile(const std::string& path, SpecialFile kind);
+
+// Adds `entry` (setfacl's form, "u:4243:rw") to the POSIX access list of `path`; false where the
+// file system or the tools cannot.
+bool AddAccessListEntry(const std::string& path, const std::string& entry);
+// The access list of `path` as getfacl prints it without comments; empty where it cannot.
+std::string AccessListOf(const std::string& path);
 
 // A small file system mounted on an existing empty directory, full after `bytes`; unmounted when
 // the object goes. Needs root and tmpfs.
@@ -62,9 +81,23 @@ FaultRun RunWithOutputClosed(const std::string& program, const std::string& work
 FaultRun RunWithReaderGoneAfter(const std::string& program, const std::string& workingDir,
                                 std::size_t bytes);
 
-// As the unprivileged user nobody (group nogroup, no supplementary groups): needs root and
-// setpriv. `program` and `workingDir` must be reachable for that user.
-FaultRun RunUnprivileged(const std::string& program, const std::string& workingDir);
+// As the unprivileged user nobody (group nogroup, and only the supplementary groups listed in
+// `groups`, numbers separated by commas): needs root and setpriv. `program` and `workingDir` must
+// be reachable for that user.
+FaultRun RunUnprivileged(const std::string& program, const std::string& workingDir,
+                         const std::string& groups = {});
+
+// The system calls named `name` that one run of `program` makes, in order, as strace shows them
+// with descriptors resolved to paths ("fsync(3</tmp/x/php.ini.velmora-new>)"). Empty where strace
+// cannot run (needs strace and the right to trace). Linux only.
+std::vector<std::string> TraceSystemCalls(const std::string& program, const std::string& workingDir,
+                                          const std::string& name);
+
+// Runs `program` with the `nth` (from 1) call of the system call `name` failing with `error`
+// ("EIO"), through strace's fault injection; `result` holds the program's own output.
+FaultRun RunWithSystemCallFailing(const std::string& program, const std::string& workingDir,
+                                  const std::string& name, std::size_t nth,
+                                  const std::string& error);
 
 // Starts `program` with its output discarded and, unless it has ended by itself within `delay`,
 // kills it outright (POSIX SIGKILL: no handler, no clean-up) `delay` after the start.

@@ -1,33 +1,47 @@
 // POSIX backend: generic POSIX code only (Linux and macOS); no Windows names here.
+#include "platform/file_stream.h"
+
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/exceptions.h"
-#include "platform/file_stream.h"
 #include "platform/file_system.h"
 
 namespace velmora {
 namespace {
 
+// What OpenDescriptor gives for an entry that is not a regular file.
+constexpr int kNotRegularFile = INT_MIN;
+
+// A descriptor, or -errno, or kNotRegularFile.
 int OpenDescriptor(const std::string& path, OpenMode mode) {
+  // O_NONBLOCK: a FIFO opens at once instead of waiting for a writer (and is refused below); on a
+  // regular file it changes nothing.
+  constexpr int kCommon = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
   int fd;
   do {
     if (mode == CreateNewForWriting) {
-      fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+      fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | kCommon, 0600);
     } else if ((mode & 0xFF00) != 0) {
-      fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+      fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | kCommon, 0666);
     } else {
-      fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+      fd = open(path.c_str(), O_RDONLY | kCommon);
     }
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return -errno;
-  // Windows refuses to open a directory as a file; so do we.
   struct stat info;
-  if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+  if (fstat(fd, &info) != 0) {
+    const int error = errno;
     close(fd);
-    return -EISDIR;
+    return -error;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    close(fd);
+    // Windows refuses to open a directory as a file; so do we.
+    return S_ISDIR(info.st_mode) ? -EISDIR : kNotRegularFile;
   }
   return fd;
 }
@@ -38,7 +52,7 @@ TFileStream::TFileStream(const std::string& path, OpenMode mode)
     : THandleStream(-1), path_(path) {
   const int fd = OpenDescriptor(path, mode);
   if (fd < 0) {
-    const std::string text = SystemErrorText(-fd);
+    const std::string text = fd == kNotRegularFile ? kNotRegularFileText : SystemErrorText(-fd);
     if ((mode & 0xFF00) != 0) {
       throw EFCreateError(FormatMessage("Unable to create file \"%s\": %s", path, text));
     }

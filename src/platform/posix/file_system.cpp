@@ -50,14 +50,16 @@ bool IsExistingEntry(const std::string& path, bool followLinks, bool wantDirecto
   return S_ISDIR(info.st_mode) == wantDirectory;
 }
 
-int SyncDirectoryOf(const std::string& path) {
+// Makes a rename in the directory of `path` durable, as far as the file system can. Called once
+// the rename is done, when the new name already holds the complete file: a directory that cannot
+// be synced (some file systems cannot; a failing disk) changes nothing of that, so its error is
+// not the caller's failure.
+void SyncDirectoryOf(const std::string& path) {
   const std::string dir = PathDirectoryPart(path, PathStyle::Posix);
   const int fd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return errno;
-  const int result = fsync(fd) == 0 ? 0 : errno;
+  if (fd < 0) return;
+  fsync(fd);
   close(fd);
-  // Some file systems cannot sync a directory; the rename itself has still happened.
-  return result == EINVAL ? 0 : result;
 }
 
 }  // namespace
@@ -68,6 +70,11 @@ bool IsExistingFile(const std::string& path, bool followLinks) {
 
 bool IsExistingDirectory(const std::string& path, bool followLinks) {
   return IsExistingEntry(path, followLinks, true);
+}
+
+bool IsExistingRegularFile(const std::string& path) {
+  struct stat info;
+  return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 bool MakeDirectory(const std::string& path) { return mkdir(path.c_str(), 0777) == 0; }
@@ -90,43 +97,32 @@ int RenameNoReplace(const std::string& source, const std::string& destination) {
   constexpr unsigned kRenameNoReplace = 1;
   if (syscall(SYS_renameat2, AT_FDCWD, source.c_str(), AT_FDCWD, destination.c_str(),
               kRenameNoReplace) == 0) {
-    return SyncDirectoryOf(destination);
+    SyncDirectoryOf(destination);
+    return 0;
   }
   if (errno != ENOSYS && errno != EINVAL) return errno;
 #endif
   // A hard link never replaces an existing entry and never follows a link at that name.
   if (link(source.c_str(), destination.c_str()) != 0) return errno;
   unlink(source.c_str());
-  return SyncDirectoryOf(destination);
-}
-
-int CopyPermissions(const std::string& source, const std::string& destination) {
-  struct stat info;
-  if (stat(source.c_str(), &info) != 0) return errno;
-  if (chmod(destination.c_str(), info.st_mode & 07777) != 0) return errno;
-  // Only root may hand a file to another owner; for others the file already has theirs.
-  if (chown(destination.c_str(), info.st_uid, info.st_gid) != 0 && errno != EPERM) return errno;
+  SyncDirectoryOf(destination);
   return 0;
 }
 
 int ReplaceFileDurably(const std::string& source, const std::string& target) {
-  struct stat info;
-  if (stat(target.c_str(), &info) == 0) {
-    const int error = CopyPermissions(target, source);
-    if (error != 0) return error;
-  } else {
-    // A new file gets the permissions any new file would get here.
-    const mode_t mask = umask(0);
-    umask(mask);
-    chmod(source.c_str(), 0666 & ~mask);
-  }
   if (rename(source.c_str(), target.c_str()) != 0) return errno;
-  return SyncDirectoryOf(target);
+  SyncDirectoryOf(target);
+  return 0;
 }
 
 int ProbeWritable(const std::string& path) {
-  // O_NONBLOCK keeps a FIFO at that name from blocking the probe.
-  const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  // Only a regular file is ever written: a device or a FIFO at the name is not even opened.
+  struct stat info;
+  if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+    return EINVAL;
+  }
+  // O_NONBLOCK keeps a FIFO put there meanwhile from blocking the probe.
+  const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT ? 0 : errno;
   close(fd);
   return 0;

@@ -1,4 +1,7 @@
 // POSIX backend: generic POSIX code only (Linux and macOS); no Windows names here.
+#include "platform/process.h"
+
+#include <errno.h>
 #include <execinfo.h>
 #include <limits.h>
 #include <signal.h>
@@ -9,14 +12,22 @@
 #include <string>
 #include <vector>
 
+#include "platform/exceptions.h"
+#include "platform/file_system.h"
 #include "platform/path_rules.h"
-#include "platform/process.h"
 
 #ifdef __APPLE__
 #include <mach-o/dyld.h>
 #endif
 
 namespace velmora {
+namespace {
+
+[[noreturn]] void RaiseExecutablePathError(int code) {
+  throw EInOutError(FormatMessage(kExecutablePathError, SystemErrorText(code)), code);
+}
+
+}  // namespace
 
 PathStyle NativePathStyle() { return PathStyle::Posix; }
 
@@ -30,7 +41,7 @@ std::string QueryExecutablePath() {
   std::uint32_t size = 0;
   _NSGetExecutablePath(nullptr, &size);
   std::vector<char> raw(size + 1, '\0');
-  if (_NSGetExecutablePath(raw.data(), &size) != 0) return {};
+  if (_NSGetExecutablePath(raw.data(), &size) != 0) RaiseExecutablePathError(ENAMETOOLONG);
   char* canonical = realpath(raw.data(), nullptr);
   if (canonical == nullptr) return std::string(raw.data());
   std::string path(canonical);
@@ -41,7 +52,8 @@ std::string QueryExecutablePath() {
   std::vector<char> buffer(256);
   for (;;) {
     const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
-    if (n < 0) return {};
+    // A path longer than the system reports (ENAMETOOLONG), or no /proc.
+    if (n < 0) RaiseExecutablePathError(errno);
     if (static_cast<std::size_t>(n) < buffer.size()) return std::string(buffer.data(), n);
     buffer.resize(buffer.size() * 2);
   }

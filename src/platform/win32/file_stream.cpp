@@ -23,21 +23,28 @@ HANDLE OpenHandle(const std::string& path, OpenMode mode) {
                      FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
+[[noreturn]] void RaiseOpenFailure(const std::string& path, OpenMode mode,
+                                   const std::string& text) {
+  if ((mode & 0xFF00) != 0) {
+    throw EFCreateError(FormatMessage("Unable to create file \"%s\": %s", path, text));
+  }
+  throw EFOpenError(FormatMessage("Unable to open file \"%s\": %s", path, text));
+}
+
 }  // namespace
 
 TFileStream::TFileStream(const std::string& path, OpenMode mode)
     : THandleStream(reinterpret_cast<NativeHandle>(INVALID_HANDLE_VALUE)), path_(path) {
-  const HANDLE handle = OpenHandle(path, mode);
-  if (handle == INVALID_HANDLE_VALUE) {
+  win32::ScopedHandle handle(OpenHandle(path, mode));
+  if (!handle.Valid()) {
     // Read first: building the message makes further calls that may change the last error.
     const DWORD code = GetLastError();
-    const std::string text = SystemErrorText(static_cast<int>(code));
-    if ((mode & 0xFF00) != 0) {
-      throw EFCreateError(FormatMessage("Unable to create file \"%s\": %s", path, text));
-    }
-    throw EFOpenError(FormatMessage("Unable to open file \"%s\": %s", path, text));
+    RaiseOpenFailure(path, mode, SystemErrorText(static_cast<int>(code)));
   }
-  handle_ = reinterpret_cast<NativeHandle>(handle);
+  // A device (NUL, CON, COM1) or a pipe opens like a file; only files on a disk are taken.
+  if (GetFileType(handle.Get()) != FILE_TYPE_DISK)
+    RaiseOpenFailure(path, mode, kNotRegularFileText);
+  handle_ = reinterpret_cast<NativeHandle>(handle.Release());
 }
 
 TFileStream::~TFileStream() {

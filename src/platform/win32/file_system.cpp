@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "platform/replace_file.h"
 #include "platform/win32/reparse_point.h"
 #include "platform/win32/windows_support.h"
 
@@ -77,6 +78,31 @@ std::wstring FinalPathOf(HANDLE file) {
   return path;
 }
 
+// The real operations behind the replace's decisions.
+class TWin32ReplaceOperations : public TReplaceOperations {
+ public:
+  int Replace(const std::string& source, const std::string& target,
+              const std::string& backup) override {
+    // The new file takes the replaced file's attributes and access rights, where a move would
+    // leave it with the directory's defaults; a volume that cannot merge some of them is no
+    // reason to keep the old content.
+    return LastErrorOr0(ReplaceFileW(WidenPath(target).c_str(), WidenPath(source).c_str(),
+                                     WidenPath(backup).c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS,
+                                     nullptr, nullptr));
+  }
+  int Move(const std::string& from, const std::string& to, bool replaceExisting) override {
+    const DWORD flags = MOVEFILE_WRITE_THROUGH | (replaceExisting ? MOVEFILE_REPLACE_EXISTING : 0);
+    return LastErrorOr0(MoveFileExW(WidenPath(from).c_str(), WidenPath(to).c_str(), flags));
+  }
+  bool Exists(const std::string& path) override {
+    return GetFileAttributesW(WidenPath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+  }
+  void Remove(const std::string& path) override { DeleteFileW(WidenPath(path).c_str()); }
+  void Pause(std::chrono::milliseconds duration) override {
+    Sleep(static_cast<DWORD>(duration.count()));
+  }
+};
+
 }  // namespace
 
 bool IsExistingFile(const std::string& path, bool followLinks) {
@@ -92,6 +118,20 @@ bool MakeDirectory(const std::string& path) {
 }
 
 bool RemoveFile(const std::string& path) { return DeleteFileW(WidenPath(path).c_str()) != 0; }
+
+bool IsExistingRegularFile(const std::string& path) {
+  if (!IsExistingFile(path, true)) return false;
+  // A device or a pipe can answer the attribute query like a file; an open handle tells. It is
+  // opened for no access at all, which queries the kind without reading or writing anything.
+  win32::ScopedHandle file(CreateFileW(
+      WidenPath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (file.Valid()) return GetFileType(file.Get()) == FILE_TYPE_DISK;
+  // Refused for rights or a lock, as a file can be: the attribute query's answer stands. Any
+  // other failure (a console device with no console) is no file.
+  const DWORD code = GetLastError();
+  return code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION;
+}
 
 std::string ResolveWriteTarget(const std::string& path) {
   const std::wstring wide = WidenPath(path);
@@ -109,37 +149,13 @@ std::string ResolveWriteTarget(const std::string& path) {
 
 int RenameNoReplace(const std::string& source, const std::string& destination) {
   // Without MOVEFILE_REPLACE_EXISTING any entry at the name, a link included, makes the move fail.
-  return LastErrorOr0(MoveFileExW(WidenPath(source).c_str(), WidenPath(destination).c_str(),
-                                  MOVEFILE_WRITE_THROUGH));
+  TWin32ReplaceOperations operations;
+  return MoveWithoutReplacing(operations, source, destination);
 }
 
 int ReplaceFileDurably(const std::string& source, const std::string& target) {
-  const std::wstring from = WidenPath(source);
-  const std::wstring to = WidenPath(target);
-  if (GetFileAttributesW(to.c_str()) == INVALID_FILE_ATTRIBUTES) {
-    return LastErrorOr0(MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH));
-  }
-  // ReplaceFileW gives the new file the replaced file's attributes and access rights, where a
-  // move would leave it with the directory's defaults.
-  if (ReplaceFileW(to.c_str(), from.c_str(), nullptr, 0, nullptr, nullptr)) return 0;
-  const DWORD code = GetLastError();
-  switch (code) {
-    case ERROR_INVALID_FUNCTION:
-    case ERROR_NOT_SUPPORTED:
-    case ERROR_CALL_NOT_IMPLEMENTED:
-    case ERROR_INVALID_PARAMETER:
-      // The file system (some network shares, FAT volumes) cannot replace in this way; a move
-      // still replaces in one step, only without carrying the old file's attributes over.
-      return LastErrorOr0(MoveFileExW(from.c_str(), to.c_str(),
-                                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
-    default:
-      return static_cast<int>(code);
-  }
-}
-
-int CopyPermissions(const std::string&, const std::string&) {
-  // A replaced file's access rights travel with ReplaceFileW; a new file takes the directory's.
-  return 0;
+  TWin32ReplaceOperations operations;
+  return ReplaceKeepingOneVersion(operations, source, target);
 }
 
 int ProbeWritable(const std::string& path) {

@@ -3,10 +3,19 @@
 
 #include <string>
 
+#include "platform/exceptions.h"
+#include "platform/file_system.h"
 #include "platform/path_rules.h"
 #include "platform/win32/windows_support.h"
 
 namespace velmora {
+namespace {
+
+[[noreturn]] void RaiseExecutablePathError(int code) {
+  throw EInOutError(FormatMessage(kExecutablePathError, SystemErrorText(code)), code);
+}
+
+}  // namespace
 
 PathStyle NativePathStyle() { return PathStyle::Windows; }
 
@@ -23,12 +32,12 @@ std::string QueryExecutablePath() {
   for (;;) {
     const DWORD size = static_cast<DWORD>(buffer.size());
     const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), size);
-    if (length == 0) return {};
+    if (length == 0) RaiseExecutablePathError(static_cast<int>(GetLastError()));
     if (length < size) {
       buffer.resize(length);
       return win32::NarrowToAnsi(buffer);
     }
-    if (size >= kLongestPath) return {};
+    if (size >= kLongestPath) RaiseExecutablePathError(ERROR_FILENAME_EXCED_RANGE);
     buffer.resize(size * 2);
   }
 }

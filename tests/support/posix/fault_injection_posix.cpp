@@ -3,11 +3,17 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -139,6 +145,43 @@ bool SetImmutable(const std::string& path, bool immutable) {
   return RunQuietly(std::string("chattr ") + (immutable ? "+i " : "-i ") + Quoted(path));
 }
 
+bool MakeSpecialFile(const std::string& path, SpecialFile kind) {
+  switch (kind) {
+    case SpecialFile::NullDevice:
+      return mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    case SpecialFile::ZeroDevice:
+      return mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 5)) == 0;
+    case SpecialFile::Fifo:
+      return mkfifo(path.c_str(), 0666) == 0;
+    case SpecialFile::Socket: {
+      // A socket bound to a path leaves that entry behind when it is closed.
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      if (path.size() >= sizeof address.sun_path) return false;
+      path.copy(address.sun_path, path.size());
+      const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+      if (fd < 0) return false;
+      const bool bound = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+      close(fd);
+      return bound;
+    }
+  }
+  return false;
+}
+
+bool AddAccessListEntry(const std::string& path, const std::string& entry) {
+  return RunQuietly("setfacl -m " + Quoted(entry) + " " + Quoted(path));
+}
+
+std::string AccessListOf(const std::string& path) {
+  FILE* listing = popen(("getfacl -c " + Quoted(path) + " 2>/dev/null").c_str(), "r");
+  if (listing == nullptr) return {};
+  std::string text;
+  char buffer[4096];
+  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, listing)) > 0;) text.append(buffer, n);
+  return pclose(listing) == 0 ? text : std::string();
+}
+
 SmallDisk::SmallDisk(const std::string& directory, unsigned long bytes) : directory_(directory) {
   if (geteuid() != 0) return;
   mounted_ = RunQuietly("mount -t tmpfs -o size=" + std::to_string(bytes) + ",mode=1777 tmpfs " +
@@ -157,11 +200,54 @@ FaultRun RunWithOutputClosed(const std::string& program, const std::string& work
   return {true, RunCapturing({program}, workingDir, true)};
 }
 
-FaultRun RunUnprivileged(const std::string& program, const std::string& workingDir) {
+FaultRun RunUnprivileged(const std::string& program, const std::string& workingDir,
+                         const std::string& groups) {
   if (geteuid() != 0 || !RunQuietly("setpriv --version")) return {};
-  return {true,
-          RunCapturing({"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", program},
-                       workingDir, false)};
+  const std::string groupOption = groups.empty() ? "--clear-groups" : "--groups=" + groups;
+  return {true, RunCapturing({"setpriv", "--reuid=nobody", "--regid=nogroup", groupOption, program},
+                             workingDir, false)};
+}
+
+namespace {
+
+// strace before the program, with the environment it needs: the leak checker of a sanitized
+// build cannot work under a tracer.
+std::vector<std::string> UnderStrace(const std::vector<std::string>& straceOptions,
+                                     const std::string& program) {
+  std::vector<std::string> command = {"env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-qq"};
+  command.insert(command.end(), straceOptions.begin(), straceOptions.end());
+  command.push_back("--");
+  command.push_back(program);
+  return command;
+}
+
+bool CanTrace() { return RunQuietly("strace -qq -o /dev/null -- true"); }
+
+}  // namespace
+
+std::vector<std::string> TraceSystemCalls(const std::string& program, const std::string& workingDir,
+                                          const std::string& name) {
+  if (!CanTrace()) return {};
+  TempDir scratch;
+  const std::string log = scratch.Join("trace");
+  RunCapturing(UnderStrace({"-y", "-s", "32", "-o", log, "-e", "trace=" + name}, program),
+               workingDir, false);
+  std::vector<std::string> calls;
+  std::istringstream lines(ReadFileBytes(log));
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind(name + "(", 0) == 0) calls.push_back(line);
+  }
+  return calls;
+}
+
+FaultRun RunWithSystemCallFailing(const std::string& program, const std::string& workingDir,
+                                  const std::string& name, std::size_t nth,
+                                  const std::string& error) {
+  if (!CanTrace()) return {};
+  const std::string fault = "inject=" + name + ":error=" + error + ":when=" + std::to_string(nth);
+  return {true, RunCapturing(
+                    UnderStrace({"-o", "/dev/null", "-e", "trace=" + name, "-e", fault}, program),
+                    workingDir, false)};
 }
 
 FaultRun RunWithReaderGoneAfter(const std::string& program, const std::string& workingDir,

@@ -1,6 +1,7 @@
 // Windows backend of the fault-injection helpers: Windows API code only. Under wine, links cannot
-// be made, read-only attributes do not stop root, and there is no small disk or other user to
-// run as, so those helpers report that they cannot help; sharing violations work.
+// be made, read-only attributes do not stop root, and there is no small disk, other user, device
+// node, access list or system-call tracer, so those helpers report that they cannot help; sharing
+// violations work.
 #include "../fault_injection.h"
 #include "platform/win32/windows_support.h"
 
@@ -9,6 +10,12 @@ namespace velmora::test {
 bool MakeSymbolicLink(const std::string&, const std::string&) { return false; }
 
 bool SetImmutable(const std::string&, bool) { return false; }
+
+bool MakeSpecialFile(const std::string&, SpecialFile) { return false; }
+
+bool AddAccessListEntry(const std::string&, const std::string&) { return false; }
+
+std::string AccessListOf(const std::string&) { return {}; }
 
 SmallDisk::SmallDisk(const std::string& directory, unsigned long) : directory_(directory) {}
 
@@ -29,7 +36,17 @@ FaultRun RunWithOutputClosed(const std::string&, const std::string&) { return {}
 
 FaultRun RunWithReaderGoneAfter(const std::string&, const std::string&, std::size_t) { return {}; }
 
-FaultRun RunUnprivileged(const std::string&, const std::string&) { return {}; }
+FaultRun RunUnprivileged(const std::string&, const std::string&, const std::string&) { return {}; }
+
+std::vector<std::string> TraceSystemCalls(const std::string&, const std::string&,
+                                          const std::string&) {
+  return {};
+}
+
+FaultRun RunWithSystemCallFailing(const std::string&, const std::string&, const std::string&,
+                                  std::size_t, const std::string&) {
+  return {};
+}
 
 KillRun RunAndKill(const std::string&, const std::string&, std::chrono::microseconds) { return {}; }
 

@@ -1,0 +1,24 @@
+#pragma once
+// Who may do what with a file, carried from one file to a new one that is to take its place.
+// Declared here, defined once per backend (win32/ or posix/).
+
+#include <string>
+
+#include "platform/file_stream.h"
+
+namespace velmora {
+
+// Gives the open, newly written `file` the access of the file at `model` (links followed), through
+// its open handle, so nothing else can be given the name meanwhile. On POSIX, in this order: the
+// owner and group (where the user may not give the file away, the group alone, which is allowed
+// for a group of the user's own), the permission bits, then the extended attributes, which carry
+// the POSIX access list. A missing `model` gives the bits any new file would get here.
+// Returns 0, or the system's error code when something cannot be carried over and that would
+// change who may do what: the access list (EOPNOTSUPP, EPERM...), or the owning group where its
+// members had other rights than everybody else (EPERM). An owner that cannot be kept is no error,
+// nor are other extended attributes the file system or the user's rights refuse.
+// On Windows nothing is done and 0 returned: a replace carries the replaced file's attributes and
+// access rights over, and a new file takes the directory's.
+int CopyAccessRights(const std::string& model, TFileStream& file);
+
+}  // namespace velmora

@@ -1,0 +1,58 @@
+#pragma once
+// Replacing a file by another where the system's replace can stop half-way (Windows' ReplaceFileW):
+// the decisions, made over an interface of file operations, so that every outcome can be played
+// through on any system. The Win32 backend gives the real operations; tests give a fake.
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+namespace velmora {
+
+// The Windows error codes the decisions tell apart (the system's own values).
+inline constexpr int kErrorAccessDenied = 5;
+inline constexpr int kErrorSharingViolation = 32;
+inline constexpr int kErrorUnableToRemoveReplaced = 1175;
+inline constexpr int kErrorUnableToMoveReplacement = 1176;
+inline constexpr int kErrorUnableToMoveReplacement2 = 1177;
+
+// The file operations a replace is made of. Each returns 0 or the system's error code.
+class TReplaceOperations {
+ public:
+  virtual ~TReplaceOperations() = default;
+  // Puts `source` in the place of `target`, keeping the replaced file under the name `backup`
+  // (ReplaceFileW, ignoring attributes and access rights a volume cannot merge).
+  virtual int Replace(const std::string& source, const std::string& target,
+                      const std::string& backup) = 0;
+  // Gives `from` the name `to`, written through to the disk; an entry at `to` is replaced only
+  // with `replaceExisting`.
+  virtual int Move(const std::string& from, const std::string& to, bool replaceExisting) = 0;
+  virtual bool Exists(const std::string& path) = 0;
+  virtual void Remove(const std::string& path) = 0;
+  virtual void Pause(std::chrono::milliseconds duration) = 0;
+};
+
+// The name beside `target` under which a replace keeps the replaced file until the new one has
+// taken its name. Fixed, so a run stopped in between leaves at most one such file.
+std::string ReplacedSiblingPath(const std::string& target);
+
+// Runs `step` until it no longer fails with a sharing violation or access denied (what virus
+// scanners, indexers and sync clients cause on a file just written or held for a moment), or
+// ReplaceFileW's "replaced file cannot be removed", which such a holder causes too; pauses between
+// tries, about a second in all. Returns the last try's result.
+int RetryWhileBusy(TReplaceOperations& operations, const std::function<int()>& step);
+
+// Gives `source` the name `destination`, only if no entry of that name exists, retrying while
+// busy. Returns 0 or the error code.
+int MoveWithoutReplacing(TReplaceOperations& operations, const std::string& source,
+                         const std::string& destination);
+
+// Replaces `target` by `source` so that `target` holds, under its own name, either its old bytes
+// or the new ones whatever the replace reports. Returns 0 when it holds the new ones (`source` is
+// gone then), else the error code, with the old ones in place and `source` still there. Only if
+// neither file can be given the name back does `target` stay missing; the old bytes are then
+// under ReplacedSiblingPath(target), the new ones still under `source`.
+int ReplaceKeepingOneVersion(TReplaceOperations& operations, const std::string& source,
+                             const std::string& target);
+
+}  // namespace velmora

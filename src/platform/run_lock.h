@@ -1,0 +1,42 @@
+#pragma once
+// One run at a time per file: a lock the system itself drops when its holder ends, however it
+// ends (killed included), so a stopped run never keeps another from working. The wait is portable;
+// taking and dropping the lock is defined once per backend (win32/ or posix/):
+// - POSIX: an advisory lock (flock) on the directory that holds the file, which leaves nothing on
+//   disk; every file of that directory shares it.
+// - Windows: the file's name followed by ".velmora-lock", opened without sharing and deleted by
+//   the system when the handle closes, so it exists only while a run holds it.
+
+#include <chrono>
+#include <string>
+
+#include "platform/console.h"
+
+namespace velmora {
+
+class TRunLock {
+ public:
+  static constexpr std::chrono::milliseconds kPatience{2000};
+
+  // Takes the lock for the file at `path`, waiting up to `patience` while another process holds
+  // it. Where the system offers no such lock (a file system without locks, a directory that
+  // cannot be read or written), the run goes on without one: its writes there would fail anyway,
+  // or there is nothing to hold others off with.
+  explicit TRunLock(const std::string& path, std::chrono::milliseconds patience = kPatience);
+  ~TRunLock();  // drops the lock
+  TRunLock(const TRunLock&) = delete;
+  TRunLock& operator=(const TRunLock&) = delete;
+
+  // True when another process held the lock throughout the wait; nothing is held then.
+  bool Busy() const { return busy_; }
+
+ private:
+  enum class Attempt { Taken, Busy, Unavailable };
+  // One try; sets handle_ when the lock is taken.
+  Attempt TryTake(const std::string& path);
+
+  NativeHandle handle_ = -1;
+  bool busy_ = false;
+};
+
+}  // namespace velmora
