@@ -10,6 +10,20 @@ namespace {
 
 constexpr std::size_t kSettings = std::size(kCertSettings);
 
+// True for a line whose reading by PHP the layout would change by trimming the blanks at its
+// start: PHP takes spaces ahead of '[' as a name with an empty start (no header), and takes a bare
+// on/off word as a name only after a space (else it is a syntax error).
+bool TrimmingChangesPhpReading(std::string_view line) {
+  if (line.empty() || line[0] != ' ') return false;
+  const std::string_view t = TrimBlanks(line);
+  if (!t.empty() && t[0] == '[') return true;
+  const std::string_view name = TrimBlanks(t.substr(0, t.find_first_of("=[\t;")));
+  for (std::string_view word : {"on", "off", "yes", "no", "true", "false", "none", "null"}) {
+    if (NamesMatch(name, word)) return true;
+  }
+  return false;
+}
+
 bool IsCertKey(std::string_view name) {
   for (const TCertSetting& setting : kCertSettings) {
     if (name == setting.key) return true;
@@ -31,10 +45,11 @@ struct TSettingSite {
 class TSiteFinder final : public TDocumentVisitor {
  public:
   TSiteFinder(std::array<TSettingSite, kSettings>& sites, TPhpReadingOutline& outline,
-              bool findOutline)
-      : sites_(sites), outline_(outline), findOutline_(findOutline) {}
+              bool findOutline, std::vector<TVerbatimLines>& untrimmed)
+      : sites_(sites), outline_(outline), findOutline_(findOutline), untrimmed_(untrimmed) {}
 
   bool Section(const TWalkSection& section) override {
+    KeepUntrimmedIfNeeded(section.ref.textOffset, section.line);
     for (TSettingSite& site : sites_) {
       if (site.inSection && section.ref.InText()) site.sectionEnd = section.ref.textOffset;
       site.inSection = false;
@@ -57,6 +72,7 @@ class TSiteFinder final : public TDocumentVisitor {
   }
 
   bool Entry(const TWalkEntry& entry) override {
+    KeepUntrimmedIfNeeded(entry.ref.textOffset, entry.line);
     const TIniFileKey& key = entry.entry;
     for (std::size_t i = 0; i < kSettings; ++i) {
       TSettingSite& site = sites_[i];
@@ -72,9 +88,14 @@ class TSiteFinder final : public TDocumentVisitor {
   }
 
  private:
+  void KeepUntrimmedIfNeeded(std::size_t offset, std::string_view line) {
+    if (TrimmingChangesPhpReading(line)) untrimmed_.push_back({offset, offset + line.size()});
+  }
+
   std::array<TSettingSite, kSettings>& sites_;
   TPhpReadingOutline& outline_;
   bool findOutline_;
+  std::vector<TVerbatimLines>& untrimmed_;  // lines to keep as they stand
 };
 
 }  // namespace
@@ -88,8 +109,10 @@ void PlaceCertSettings(TCustomIniFile& document, std::string_view value,
                        const TPhpReadingOutline* given) {
   std::array<TSettingSite, kSettings> sites;
   TPhpReadingOutline outline = given != nullptr ? *given : TPhpReadingOutline{};
-  TSiteFinder finder(sites, outline, given == nullptr);
+  std::vector<TVerbatimLines> untrimmed;
+  TSiteFinder finder(sites, outline, given == nullptr, untrimmed);
   document.Walk(finder);
+  for (const TVerbatimLines& lines : untrimmed) document.KeepVerbatim(lines);
 
   for (std::size_t i = 0; i < kSettings; ++i) {
     const TCertSetting& setting = kCertSettings[i];

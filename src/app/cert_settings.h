@@ -47,7 +47,9 @@ struct TPhpReadingOutline {
 //   also added after the section's last line.
 // `outline` tells what PHP reads; without it, the document's own lines tell: a header line with a
 // scoping name starts the scope, and every key line ahead of it with one of the settings' names is
-// an assignment. One walk over the document finds everything.
+// an assignment. Lines whose reading by PHP the layout would change by trimming them (blanks ahead
+// of a '[', or ahead of a bare on/off word) are kept as they stand. One walk over the document
+// finds everything.
 void PlaceCertSettings(TCustomIniFile& document, std::string_view value,
                        const TPhpReadingOutline* outline = nullptr);
 

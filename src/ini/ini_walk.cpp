@@ -37,6 +37,7 @@ class TWalk {
       // The lines ahead of every header and comment are a block of their own, so a comment after
       // them still opens the leading comment section it would open at the very top.
       const bool aheadOfHeaders = kind_ == Kind::None || kind_ == Kind::Headerless;
+      line_ = line;
       if (IsCommentLine(t) && aheadOfHeaders) {
         if (!StartTextSection(TSectionKind::LeadingComment, t, offset)) return;
       } else if (IsHeaderLine(t)) {
@@ -59,7 +60,7 @@ class TWalk {
             : kind == TSectionKind::LeadingComment ? Kind::LeadingComment
                                                    : Kind::Headerless;
     current_ = TSectionRef{offset, kNoOffset};
-    return visitor_.Section({name, kind, current_});
+    return visitor_.Section({name, kind, current_, line_});
   }
 
   bool TextEntry(TIniFileKey entry, std::size_t offset) {
@@ -67,7 +68,7 @@ class TWalk {
     if (nextValue_ != edits_.values.end() && nextValue_->first == offset) {
       entry.KeyValue = nextValue_->second;
     }
-    return visitor_.Entry({entry, TEntryRef{offset, current_, kNoOffset}});
+    return visitor_.Entry({entry, TEntryRef{offset, current_, kNoOffset}, line_});
   }
 
   // The entries appended to the section that ends here.
@@ -81,7 +82,7 @@ class TWalk {
   bool Appended(const std::vector<TAddedEntry>& entries, TSectionRef section) {
     for (std::size_t i = 0; i < entries.size(); ++i) {
       const TIniFileKey entry{entries[i].key, entries[i].value, false};
-      if (!visitor_.Entry({entry, TEntryRef{kNoOffset, section, i}})) return false;
+      if (!visitor_.Entry({entry, TEntryRef{kNoOffset, section, i}, {}})) return false;
     }
     return true;
   }
@@ -94,7 +95,7 @@ class TWalk {
       const TSectionRef ref{kNoOffset, added_[nextAdded_]};
       kind_ = Kind::Header;
       current_ = ref;
-      if (!visitor_.Section({added.name, TSectionKind::Header, ref})) return false;
+      if (!visitor_.Section({added.name, TSectionKind::Header, ref, {}})) return false;
       if (!Appended(added.entries, ref)) return false;
     }
     return true;
@@ -109,6 +110,7 @@ class TWalk {
   std::size_t nextAdded_ = 0;
   Kind kind_ = Kind::None;
   TSectionRef current_;
+  std::string_view line_;  // the text line being walked
 };
 
 // Collects the walk into the model of sections and entries.

@@ -13,12 +13,14 @@ namespace velmora {
 struct TWalkSection {
   std::string_view name;  // between the brackets; the whole line of a leading comment
   TSectionKind kind;
-  TSectionRef ref;  // for a section of the text, the offset of its first line
+  TSectionRef ref;        // for a section of the text, the offset of its first line
+  std::string_view line;  // that line as it stands, without its line end; empty for an added one
 };
 
 struct TWalkEntry {
   TIniFileKey entry;  // with the value the changes give it
   TEntryRef ref;
+  std::string_view line;  // its line as it stands, without its line end; empty for an added one
 };
 
 class TDocumentVisitor {
