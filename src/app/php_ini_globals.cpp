@@ -1,0 +1,111 @@
+// What PHP's configuration holds after reading: the events of a reader gathered into the value of
+// every name, as get_cfg_var gives it; and the reader's own front.
+#include <charconv>
+#include <limits>
+
+#include "app/php_ini_machine.h"
+
+namespace velmora {
+namespace {
+
+// The integer PHP makes of an array key written as a canonical decimal ("5", "-3", not "05" or
+// "-0"), which is also what a later name[] counts on from.
+std::optional<std::int64_t> IntegerKey(std::string_view key) {
+  const std::size_t digits = !key.empty() && key[0] == '-' ? 1 : 0;
+  if (key.size() == digits || key[digits] < '0' || key[digits] > '9') return std::nullopt;
+  if (key[digits] == '0' && (key.size() > digits + 1 || digits == 1)) return std::nullopt;
+  std::int64_t value = 0;
+  const auto [end, error] = std::from_chars(key.data(), key.data() + key.size(), value);
+  if (error != std::errc() || end != key.data() + key.size()) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+TPhpIniReader::TPhpIniReader(TPhpIniListener& listener)
+    : machine_(std::make_unique<TPhpIniMachine>(listener)) {}
+
+TPhpIniReader::~TPhpIniReader() = default;
+
+void TPhpIniReader::Read(std::string_view piece) { machine_->Read(piece); }
+
+void TPhpIniReader::Finish() { machine_->Finish(); }
+
+void TPhpGlobals::OnSection(const TPhpSection&) {}
+
+void TPhpGlobals::OnAssignment(const TPhpAssignment& assignment) {
+  std::string entry(assignment.name);
+  // A PATH/HOST section is an array under its scope, unless a global setting of that name came
+  // first: then PHP files the section's settings globally.
+  if (assignment.scoped) {
+    if (values_.count(std::string(assignment.scope)) == 0) {
+      entry = std::string(assignment.scope).append("[").append(entry).append("]");
+    }
+  }
+  if (assignment.indexed) {
+    if (values_.erase(entry) != 0) inexact_.erase(entry);  // an array replaces a plain value
+    if (!assignment.keyExact) {
+      inexact_.insert(entry);
+      certain_ = false;
+      return;
+    }
+    const std::string key = assignment.key.empty() ? AppendKey(entry) : std::string(assignment.key);
+    if (key.empty()) {
+      certain_ = false;  // an append past the largest integer: PHP crashes
+      return;
+    }
+    entry.append("[").append(key).append("]");
+  }
+  Set(entry, assignment.value, assignment.exact);
+}
+
+void TPhpGlobals::OnProblem(const TPhpProblem& problem) {
+  if (problem.kind == TPhpProblem::Kind::Unknown) certain_ = false;
+  problems_.push_back(problem);
+}
+
+void TPhpGlobals::Set(const std::string& entry, std::string_view value, bool exact) {
+  EraseTree(entry);
+  values_[entry] = std::string(value);
+  if (!exact) {
+    inexact_.insert(entry);
+    certain_ = false;
+  }
+}
+
+void TPhpGlobals::EraseTree(const std::string& entry) {
+  values_.erase(entry);
+  inexact_.erase(entry);
+  const std::string prefix = entry + "[";
+  for (auto it = values_.lower_bound(prefix);
+       it != values_.end() && it->first.compare(0, prefix.size(), prefix) == 0;) {
+    inexact_.erase(it->first);
+    it = values_.erase(it);
+  }
+}
+
+// The key PHP gives the next name[] of `array`: one past its largest integer key, 0 for none.
+// Empty when there is no next integer.
+std::string TPhpGlobals::AppendKey(const std::string& array) const {
+  const std::string prefix = array + "[";
+  std::optional<std::int64_t> largest;
+  for (auto it = values_.lower_bound(prefix);
+       it != values_.end() && it->first.compare(0, prefix.size(), prefix) == 0; ++it) {
+    const std::string_view rest = std::string_view(it->first).substr(prefix.size());
+    const std::optional<std::int64_t> key = IntegerKey(rest.substr(0, rest.find(']')));
+    if (key && (!largest || *key > *largest)) largest = key;
+  }
+  if (!largest) return "0";
+  if (*largest == std::numeric_limits<std::int64_t>::max()) return "";
+  return std::to_string(*largest + 1);
+}
+
+TPhpIniOutcome ReadPhpIni(std::string_view text) {
+  TPhpGlobals globals;
+  TPhpIniReader reader(globals);
+  reader.Read(text);
+  reader.Finish();
+  return {globals.Values(), globals.Inexact(), globals.Problems(), globals.Certain()};
+}
+
+}  // namespace velmora

@@ -1,0 +1,347 @@
+// The driver of the php.ini model: pieces, lines, words, buffers and the events it reports.
+#include "app/php_ini_machine.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace velmora {
+namespace {
+
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
+// FNV-1a, 64 bits.
+std::uint64_t Hash(std::string_view bytes, std::uint64_t hash = 14695981039346656037ull) {
+  for (char c : bytes) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  return hash;
+}
+
+// A hash of a name from its length and its first and last eight bytes: what the filter of global
+// names needs (two names alike there only make it say "maybe").
+std::uint64_t NameHash(std::string_view name) {
+  std::uint64_t head = 0;
+  std::uint64_t tail = 0;
+  if (name.size() >= 8) {
+    std::memcpy(&head, name.data(), 8);
+    std::memcpy(&tail, name.data() + name.size() - 8, 8);
+  } else {
+    for (char c : name) head = (head << 8) | static_cast<unsigned char>(c);
+  }
+  std::uint64_t hash =
+      (head * 0x9E3779B97F4A7C15ull) ^ (tail * 0xC2B2AE3D27D4EB4Full) ^ name.size();
+  hash ^= hash >> 29;
+  return hash * 0xFF51AFD7ED558CCDull;
+}
+
+// Bit 7 of each byte of `word` that equals `byte` is set (and maybe some above the first).
+constexpr std::uint64_t BytesEqual(std::uint64_t word, char byte) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  const std::uint64_t x = word ^ (kOnes * static_cast<unsigned char>(byte));
+  return (x - kOnes) & ~x & (kOnes << 7);
+}
+
+// Where the word at `from` ends: PHP takes the longest run of plain bytes (not in `stops`) and
+// pairs: '$' and the byte after it unless '{', '$' '\' and the byte after them, and with
+// `backslashPairs` '\' and the byte after it. A pair may hold any byte, a line end too. `paired`
+// tells whether any pair took part.
+std::size_t WordEnd(std::string_view text, std::size_t from, const TByteSet& stops,
+                    bool backslashPairs, bool& paired) {
+  std::size_t i = from;
+  std::size_t end = from;
+  unsigned reach = 1;  // bit k: the word can end at i + k
+  paired = false;
+  while (i < text.size() && reach != 0) {
+    if (reach == 1) {
+      while (i < text.size() && !In(stops, text[i])) ++i;
+      end = i;
+      if (i == text.size()) return end;
+    }
+    if ((reach & 1) != 0) {
+      end = i;
+      const char c = text[i];
+      const bool more = i + 1 < text.size();
+      if (!In(stops, c)) reach |= 2;
+      if (c == '$' && more && text[i + 1] != '{') reach |= 4;
+      if (c == '$' && more && text[i + 1] == '\\' && i + 2 < text.size()) reach |= 8;
+      if (c == '\\' && backslashPairs && more) reach |= 4;
+      paired = paired || reach > 3;
+    }
+    reach >>= 1;
+    ++i;
+  }
+  return (reach & 1) != 0 ? i : end;
+}
+
+}  // namespace
+
+TPhpIniMachine::TPhpIniMachine(TPhpIniListener& listener) : listener_(listener) {
+  frames_.reserve(16);
+  ClearList();
+}
+
+void TPhpIniMachine::Read(std::string_view piece) {
+  piece_ = piece;
+  pos_ = 0;
+  if (!started_) {
+    started_ = true;
+    // PHP skips a UTF-8 byte-order mark at the start of the file.
+    if (piece_.substr(0, kUtf8Mark.size()) == kUtf8Mark) pos_ = kUtf8Mark.size();
+  }
+  while (pos_ < piece_.size() && mode_ != Mode::Stopped) {
+    switch (open_) {
+      case Open::Word:
+        mode_ == Mode::Value ? ScanValueWord() : StepOffset();
+        continue;
+      case Open::Double:
+        ScanDouble();
+        continue;
+      case Open::Raw:
+        ScanRaw();
+        continue;
+      case Open::None:
+        break;
+    }
+    switch (mode_) {
+      case Mode::Statement:
+        StepStatement();
+        break;
+      case Mode::Section:
+        StepSection();
+        break;
+      case Mode::Offset:
+        StepOffset();
+        break;
+      case Mode::AfterOffset:
+        StepAfterOffset();
+        break;
+      case Mode::Value:
+        StepValue();
+        break;
+      case Mode::AfterValue:
+        StepAfterValue();
+        break;
+      case Mode::Stopped:
+        break;
+    }
+  }
+  if (!piece_.empty()) {
+    const std::string_view tail =
+        piece_.substr(piece_.size() - std::min<std::size_t>(2, piece_.size()));
+    lineEndBytes_ = tail == "\r\n" ? 2 : (tail.back() == '\n' || tail.back() == '\r' ? 1 : 0);
+  }
+  base_ += piece_.size();
+  piece_ = {};
+  pos_ = 0;
+}
+
+void TPhpIniMachine::Finish() {
+  finishing_ = true;
+  if (mode_ == Mode::Stopped) return;
+  switch (open_) {
+    case Open::Double:
+      return Problem(TPhpProblem::Kind::UnclosedQuote, openLine_, 0, true,
+                     "line " + std::to_string(openLine_) +
+                         " opens a double quote that is never closed, so PHP reads the rest of "
+                         "the file as one value and then fails with a syntax error");
+    case Open::Raw:
+      return EndOfText();
+    case Open::Word:
+      mode_ == Mode::Value ? EndValueWord() : EndKeyWord();
+      break;
+    case Open::None:
+      break;
+  }
+  switch (mode_) {
+    case Mode::Section:
+      return SyntaxError(firstLine_, "a '[' header that is not closed before the end of the file");
+    case Mode::Offset:
+    case Mode::AfterOffset:
+      return SyntaxError(firstLine_, "a name[...] with no '=' value before the end of the file");
+    case Mode::Value:
+      return EndOfValue(pendingComment_);
+    default:
+      return;
+  }
+}
+
+// --- lines and words ----------------------------------------------------------------------------
+
+// The first CR or LF at or after p, eight bytes at a time; the end of the piece if none.
+std::size_t TPhpIniMachine::FindLineEnd(std::size_t p) const {
+  const char* text = piece_.data();
+  for (; p + 8 <= piece_.size(); p += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text + p, 8);
+    const std::uint64_t found = BytesEqual(word, '\n') | BytesEqual(word, '\r');
+    if (found != 0) {
+      if constexpr (std::endian::native == std::endian::little) {
+        return p + static_cast<std::size_t>(std::countr_zero(found)) / 8;
+      } else {
+        return p + static_cast<std::size_t>(std::countl_zero(found)) / 8;
+      }
+    }
+  }
+  while (p < piece_.size() && text[p] != '\n' && text[p] != '\r') ++p;
+  return p;
+}
+
+void TPhpIniMachine::NoteLineEnd(std::size_t p) {
+  ++line_;
+  lineBegin_ = Absolute(p + 1);
+}
+
+void TPhpIniMachine::PassLineEnd() {
+  if (piece_[pos_] == '\r' && pos_ + 1 < piece_.size() && piece_[pos_ + 1] == '\n') ++pos_;
+  NoteLineEnd(pos_);
+  ++pos_;
+}
+
+void TPhpIniMachine::SkipBlanks() {
+  while (pos_ < piece_.size() && (piece_[pos_] == ' ' || piece_[pos_] == '\t')) ++pos_;
+}
+
+// Takes the word at pos_ into `target` (WordEnd). True when it runs to the end of the piece, where
+// it may go on.
+bool TPhpIniMachine::TakeWord(Target target, const TByteSet& stops, bool backslashPairs) {
+  bool paired = false;
+  const std::size_t end = WordEnd(piece_, pos_, stops, backslashPairs, paired);
+  if (paired) {
+    for (std::size_t p = pos_; p < end; ++p) {
+      const char c = piece_[p];
+      if (c == '\0' && mode_ == Mode::Value) {
+        Unknown(line_, "a NUL byte in a value outside quotes");
+        return false;
+      }
+      if (c == '\n' || (c == '\r' && (p + 1 == piece_.size() || piece_[p + 1] != '\n'))) {
+        NoteLineEnd(p);
+      }
+    }
+  }
+  AppendTo(target, piece_.substr(pos_, end - pos_));
+  pos_ = end;
+  return end == piece_.size();
+}
+
+void TPhpIniMachine::StartStatement() {
+  firstLine_ = line_;
+  begin_ = lineBegin_;
+}
+
+// The line and end offset an event that ends here reports.
+void TPhpIniMachine::EndPosition(std::size_t& lastLine, std::size_t& end) const {
+  if (!finishing_) {
+    lastLine = line_;
+    end = Absolute(FindLineEnd(pos_));
+  } else if (lineBegin_ == base_ && line_ > 1) {
+    // The text ends with a line end: its last line is the one before.
+    lastLine = line_ - 1;
+    end = base_ - lineEndBytes_;
+  } else {
+    lastLine = line_;
+    end = base_;
+  }
+}
+
+// --- buffers ------------------------------------------------------------------------------------
+
+void TPhpIniMachine::AppendTo(Target target, std::string_view bytes) {
+  if (target == Target::List) return AppendList(bytes);
+  // A key past 1 MiB: PHP's key is longer than the one kept, which then only describes it.
+  const std::size_t room = key_.size() < kMaxText ? kMaxText - key_.size() : 0;
+  if (bytes.size() > room) keyExact_ = false;
+  key_.append(bytes.substr(0, std::min(room, bytes.size())));
+}
+
+void TPhpIniMachine::ClearList() {
+  list_.clear();
+  overflowBytes_ = 0;
+  overflowHash_ = Hash({});
+}
+
+void TPhpIniMachine::AppendList(std::string_view bytes) {
+  if (overflowBytes_ == 0 && list_.size() + bytes.size() <= kMaxText) {
+    list_.append(bytes);
+    return;
+  }
+  // Past 1 MiB only the length and a hash are kept: the value is then a description.
+  const std::size_t room = kMaxText - list_.size();
+  const std::string_view rest = overflowBytes_ == 0 ? bytes.substr(room) : bytes;
+  if (overflowBytes_ == 0) list_.append(bytes.substr(0, room));
+  overflowBytes_ += rest.size();
+  overflowHash_ = Hash(rest, overflowHash_);
+}
+
+std::string TPhpIniMachine::ListDescription() const {
+  static const char kHex[] = "0123456789abcdef";
+  std::string description = list_ + "...<" + std::to_string(overflowBytes_) + " more bytes, hash ";
+  for (int shift = 60; shift >= 0; shift -= 4) description += kHex[(overflowHash_ >> shift) & 15];
+  return description + ">";
+}
+
+// --- events -------------------------------------------------------------------------------------
+
+void TPhpIniMachine::EmitAssignment(std::string_view value, bool exact) {
+  std::size_t lastLine = 0;
+  std::size_t end = 0;
+  EndPosition(lastLine, end);
+  Announce(name_, value, exact, lastLine, end);
+}
+
+// The assignment of the statement begun at firstLine_: its name, key and scope as they stand.
+void TPhpIniMachine::Announce(std::string_view name, std::string_view value, bool exact,
+                              std::size_t lastLine, std::size_t end) {
+  TPhpAssignment assignment{};
+  assignment.name = name;
+  assignment.indexed = indexed_;
+  assignment.key = key_;
+  assignment.value = value;
+  assignment.exact = exact;
+  assignment.keyExact = keyExact_;
+  assignment.scoped = scoped_;
+  assignment.scope = scoped_ ? std::string_view(scope_) : std::string_view();
+  assignment.firstLine = firstLine_;
+  assignment.lastLine = lastLine;
+  assignment.begin = begin_;
+  assignment.end = end;
+  if (!scoped_ && !indexed_) NoteGlobalName(name);
+  listener_.OnAssignment(assignment);
+}
+
+void TPhpIniMachine::SyntaxError(std::size_t line, const std::string& detail) {
+  Problem(TPhpProblem::Kind::SyntaxError, line, 0, true,
+          "line " + std::to_string(line) + " has a syntax error (" + detail +
+              "), so PHP ignores every setting after it");
+}
+
+void TPhpIniMachine::Unknown(std::size_t line, const std::string& what) {
+  Problem(TPhpProblem::Kind::Unknown, line, 0, false,
+          "line " + std::to_string(line) + ": " + what +
+              "; how PHP reads the file from there is not known");
+}
+
+void TPhpIniMachine::Problem(TPhpProblem::Kind kind, std::size_t line, std::size_t endLine,
+                             bool warns, std::string message) {
+  if (kind != TPhpProblem::Kind::QuoteRunsOn) mode_ = Mode::Stopped;
+  listener_.OnProblem(TPhpProblem{kind, line, endLine, warns, std::move(message)});
+}
+
+// Three bits of a 64 Kibit filter per name: with some thousand names set, a name that was not
+// set seldom finds all three of its bits.
+void TPhpIniMachine::NoteGlobalName(std::string_view name) {
+  const std::uint64_t hash = NameHash(name);
+  for (int i = 0; i < 3; ++i) {
+    const std::uint64_t bit = (hash >> (i * 16)) & 0xFFFF;
+    globalNames_[bit >> 6] |= std::uint64_t{1} << (bit & 63);
+  }
+}
+
+bool TPhpIniMachine::MayBeGlobalName(std::string_view name) const {
+  const std::uint64_t hash = NameHash(name);
+  for (int i = 0; i < 3; ++i) {
+    const std::uint64_t bit = (hash >> (i * 16)) & 0xFFFF;
+    if ((globalNames_[bit >> 6] & (std::uint64_t{1} << (bit & 63))) == 0) return false;
+  }
+  return true;
+}
+
+}  // namespace velmora

@@ -1,0 +1,156 @@
+// Quotes and ${...} as PHP reads them in values, headers and keys.
+#include "app/php_ini_machine.h"
+
+namespace velmora {
+namespace {
+
+// Bytes a ${...} name cannot hold.
+constexpr TByteSet kVariableStops = ByteSet(std::string_view("\t\n\r;!\"$&()=[^{|}~\0", 19));
+
+}  // namespace
+
+// A quote begins at pos_ (past its opening byte): its bytes go to `target`.
+void TPhpIniMachine::OpenQuote(Open quote, Target target) {
+  open_ = quote;
+  openTarget_ = target;
+  openLine_ = line_;
+  quote == Open::Double ? ScanDouble() : ScanRaw();
+}
+
+// Inside "...": \\ \" \$ are escapes and ${...} is replaced; the quote may run over many lines,
+// whose line ends it keeps. A \" right before a line end (or the end of the text) is a \ that
+// closes the quote.
+void TPhpIniMachine::ScanDouble() {
+  std::size_t from = pos_;
+  const auto take = [&](std::size_t to) { AppendTo(openTarget_, piece_.substr(from, to - from)); };
+  while (pos_ < piece_.size()) {
+    const char c = piece_[pos_];
+    if (c == '"') {
+      take(pos_);
+      ++pos_;
+      return CloseDouble();
+    }
+    if (c == '\\' && pos_ + 1 < piece_.size()) {
+      const char next = piece_[pos_ + 1];
+      if (next == '"' &&
+          (pos_ + 2 == piece_.size() || piece_[pos_ + 2] == '\n' || piece_[pos_ + 2] == '\r')) {
+        take(pos_ + 1);
+        pos_ += 2;
+        return CloseDouble();
+      }
+      if (next == '\\' || next == '$' || next == '"') {
+        take(pos_);
+        from = pos_ + 1;
+        pos_ += 2;
+        continue;
+      }
+    } else if (c == '$' && pos_ + 1 < piece_.size() && piece_[pos_ + 1] == '{') {
+      take(pos_);
+      if (!ScanVariable(openTarget_)) return;
+      from = pos_;
+      continue;
+    } else if (c == '\n' ||
+               (c == '\r' && (pos_ + 1 == piece_.size() || piece_[pos_ + 1] != '\n'))) {
+      NoteLineEnd(pos_);
+    }
+    ++pos_;
+  }
+  take(pos_);
+}
+
+void TPhpIniMachine::CloseDouble() {
+  open_ = Open::None;
+  SkipBlanks();  // blanks after a closing double quote are dropped
+}
+
+// Inside '...' every byte stands for itself.
+void TPhpIniMachine::ScanRaw() {
+  std::size_t from = pos_;
+  while (pos_ < piece_.size()) {
+    const char c = piece_[pos_];
+    if (c == '\'') {
+      AppendTo(openTarget_, piece_.substr(from, pos_ - from));
+      ++pos_;
+      open_ = Open::None;
+      if (mode_ == Mode::AfterValue) {
+        return SyntaxError(openLine_, "a quoted part after a complete value");
+      }
+      if (mode_ == Mode::Value && rawInList_ && openLine_ != line_) {
+        Problem(TPhpProblem::Kind::QuoteRunsOn, openLine_, line_, false,
+                "line " + std::to_string(openLine_) +
+                    " holds a ' that PHP reads as the start of a "
+                    "quote closed only on line " +
+                    std::to_string(line_) + ", so lines " + std::to_string(openLine_) + " to " +
+                    std::to_string(line_) + " make one value");
+      }
+      return;
+    }
+    if (c == '\n' || (c == '\r' && (pos_ + 1 == piece_.size() || piece_[pos_ + 1] != '\n'))) {
+      NoteLineEnd(pos_);
+    }
+    ++pos_;
+  }
+  AppendTo(openTarget_, piece_.substr(from, pos_ - from));
+}
+
+// ${name} at pos_: PHP puts the value of an earlier setting or of an environment variable there,
+// which the model cannot know; the part becomes its own source text.
+bool TPhpIniMachine::ScanVariable(Target target) {
+  std::size_t p = pos_ + 2;
+  while (p < piece_.size() && !In(kVariableStops, piece_[p])) ++p;
+  if (p < piece_.size() && piece_[p] == '\0') {
+    Unknown(line_, "a NUL byte inside ${...}");
+    return false;
+  }
+  if (p == pos_ + 2 || p == piece_.size() || piece_[p] != '}') {
+    SyntaxError(line_, "a ${...} that is not a name closed by '}' on its line");
+    return false;
+  }
+  if (target == Target::Key) {
+    keyExact_ = false;
+  } else if (mode_ == Mode::Section) {
+    if (sectionExact_) sectionVariableAt_ = list_.size();
+    sectionExact_ = false;
+  } else {
+    exact_ = false;
+  }
+  AppendTo(target, piece_.substr(pos_, p + 1 - pos_));
+  pos_ = p + 1;
+  return true;
+}
+
+// A ' after a complete value: where it is closed, PHP fails on what it quotes; where it is never
+// closed, PHP reads nothing more and says nothing.
+void TPhpIniMachine::OpenStrayRaw() {
+  mode_ = Mode::AfterValue;
+  ++pos_;
+  OpenQuote(Open::Raw,
+            Target::Key);  // the quoted bytes only end up in key_, which is not used any more
+}
+
+// The end of the text inside a ' that was never closed.
+void TPhpIniMachine::EndOfText() {
+  open_ = Open::None;
+  const std::string line = "line " + std::to_string(openLine_);
+  if (mode_ == Mode::AfterValue) {
+    return Problem(TPhpProblem::Kind::UnclosedQuote, openLine_, 0, false,
+                   line +
+                       " holds a ' that is never closed, so PHP silently stops reading "
+                       "there: no setting after it exists");
+  }
+  if (mode_ == Mode::Value && rawInList_) {
+    if (overflowBytes_ == 0) list_.resize(rawBegin_);
+    if (Complete()) {
+      return Problem(TPhpProblem::Kind::UnclosedQuote, openLine_, 0, false,
+                     line +
+                         " holds a ' that is never closed, so PHP silently stops reading "
+                         "there: no setting after it exists");
+    }
+  }
+  Problem(TPhpProblem::Kind::UnclosedQuote, openLine_, 0, true,
+          line +
+              " opens a ' quote that is never closed, so PHP fails with a syntax error and "
+              "ignores every setting from there on");
+}
+
+}  // namespace velmora

@@ -1,0 +1,136 @@
+#pragma once
+// How PHP 8.2 reads a php.ini at start-up (`php -c FILE`): which names end with which values,
+// which lines an open quote swallows or a syntax error loses, and where PHP's reading goes astray.
+// The rules are PHP's observed behaviour, written down in docs/php-ini-reading.md.
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velmora {
+
+// A section header as PHP reads it.
+struct TPhpSection {
+  std::string_view name;  // the name as PHP takes it (quotes and escapes resolved)
+  bool exact;             // false when the name holds ${...}: `name` is then its source text
+  // A header whose name starts with PATH or HOST (any letter case) and is longer than that: every
+  // later line is per-directory or per-host, whatever headers follow.
+  bool scoping;
+  // For a scoping header, what PHP files the settings after it under: get_cfg_var(scope) is an
+  // array of them. The name without PATH/HOST, the '=' and blanks after it and trailing '/';
+  // HOST's in lower case.
+  std::string_view scope;
+  std::size_t line, lastLine;  // 1-based lines the header spans (a quote may run over several)
+  std::size_t begin, end;      // offsets of the start of `line` and of the end of `lastLine`
+};
+
+// One assignment PHP makes.
+struct TPhpAssignment {
+  std::string_view name;  // the name as PHP files it; for `name[key] = v` the part before '['
+  bool indexed;          // `name[key] = v` or `name[] = v`: an entry of the array get_cfg_var(name)
+  std::string_view key;  // the key of an indexed assignment; empty: appended after the last
+  // What get_cfg_var(name) gives for it (for an indexed one: the entry's value), after constants,
+  // On/Off..., escapes and operators.
+  std::string_view value;
+  // False where the model cannot evaluate the value (an environment variable or an earlier
+  // setting through ${...}, a constant whose value depends on the build, an integer PHP converts
+  // differently on other platforms, a value of more than 1 MiB): `value` is then a description
+  // of its source, equal for equal source.
+  bool exact;
+  bool keyExact;           // the same for `key`
+  bool scoped;             // after a PATH/HOST header: not a global setting
+  std::string_view scope;  // when scoped: the scope of the last scoping header (TPhpSection)
+  std::size_t firstLine, lastLine;  // 1-based lines the assignment spans
+  // Offsets over everything read: the start of firstLine, and the end of lastLine before its line
+  // end.
+  std::size_t begin, end;
+};
+
+// Where PHP's reading goes astray.
+struct TPhpProblem {
+  enum class Kind {
+    SyntaxError,    // PHP warns at start-up and ignores every setting after it
+    UnclosedQuote,  // a quote is never closed: nothing after it is read
+    QuoteRunsOn,    // a ' inside a value opens a quote closed only on a later line
+    Unknown,        // a construct the model does not know: it cannot tell what PHP does from there
+  };
+  Kind kind;
+  std::size_t line;     // where it starts
+  std::size_t endLine;  // QuoteRunsOn: the line of the closing quote; otherwise 0
+  bool warns;           // PHP prints "PHP:  syntax error, ..." at start-up for it
+  std::string message;  // a sentence a user can act on that names the line
+};
+
+class TPhpIniListener {
+ public:
+  virtual ~TPhpIniListener() = default;
+  virtual void OnSection(const TPhpSection&) {}
+  virtual void OnAssignment(const TPhpAssignment&) {}
+  virtual void OnProblem(const TPhpProblem&) {}
+};
+
+class TPhpIniMachine;
+
+// Reads php.ini text as it streams past. The text arrives in pieces of whole lines, each with its
+// own line end (CR, LF or CR LF; a CR LF is never split between pieces); only the last piece may
+// end without one. Events come in the order of the text; their views are valid only during the
+// call. After a SyntaxError, an UnclosedQuote or an Unknown problem no further event comes. Memory
+// stays constant beyond the piece being read, except for one value being built (at most 1 MiB).
+class TPhpIniReader {
+ public:
+  explicit TPhpIniReader(TPhpIniListener& listener);
+  ~TPhpIniReader();
+  TPhpIniReader(const TPhpIniReader&) = delete;
+  TPhpIniReader& operator=(const TPhpIniReader&) = delete;
+
+  void Read(std::string_view piece);
+  void Finish();  // the end of the file
+
+ private:
+  std::unique_ptr<TPhpIniMachine> machine_;
+};
+
+// The global configuration PHP ends with, built from a reader's events: what get_cfg_var(name)
+// gives for every name. An array is flattened into one entry per element, "name[key]", nested as
+// "name[key][key2]" (a PATH/HOST section is such an array, under its scope).
+class TPhpGlobals : public TPhpIniListener {
+ public:
+  void OnSection(const TPhpSection& section) override;
+  void OnAssignment(const TPhpAssignment& assignment) override;
+  void OnProblem(const TPhpProblem& problem) override;
+
+  const std::map<std::string, std::string>& Values() const { return values_; }
+  // Entries of Values() whose value is a description of its source, not the value itself; and
+  // the names of arrays that got an entry under a key the model cannot evaluate (their entries
+  // are then not all known).
+  const std::set<std::string>& Inexact() const { return inexact_; }
+  const std::vector<TPhpProblem>& Problems() const { return problems_; }
+  // False once an Unknown problem or an inexact value took part.
+  bool Certain() const { return certain_; }
+
+ private:
+  void Set(const std::string& entry, std::string_view value, bool exact);
+  void EraseTree(const std::string& entry);
+  std::string AppendKey(const std::string& array) const;
+
+  std::map<std::string, std::string> values_;
+  std::set<std::string> inexact_;
+  std::vector<TPhpProblem> problems_;
+  bool certain_ = true;
+};
+
+// Whole text at once, for tests and the fuzzer.
+struct TPhpIniOutcome {
+  std::map<std::string, std::string> globals;  // TPhpGlobals::Values()
+  std::set<std::string> inexact;               // TPhpGlobals::Inexact()
+  std::vector<TPhpProblem> problems;
+  bool certain = true;  // false when an Unknown problem or an inexact value took part
+};
+TPhpIniOutcome ReadPhpIni(std::string_view text);
+
+}  // namespace velmora

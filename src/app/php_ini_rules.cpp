@@ -1,0 +1,172 @@
+#include "app/php_ini_rules.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+
+namespace velmora {
+namespace {
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == y; });
+}
+
+struct TKnownConstant {
+  std::string_view name;
+  std::string_view value;
+};
+
+// The start-up constants whose value is the same on every PHP 8.2 build. The others PHP knows at
+// that point (PHP_VERSION, PHP_OS, PHP_EOL, PHP_INT_MAX, the install paths, ZEND_THREAD_SAFE...)
+// differ between builds and platforms; constants of extensions (M_PI, DIRECTORY_SEPARATOR) are
+// not known yet when php.ini is read, so PHP keeps those words as they are.
+constexpr std::array<TKnownConstant, 39> kKnownConstants{{
+    {"E_ERROR", "1"},
+    {"E_WARNING", "2"},
+    {"E_PARSE", "4"},
+    {"E_NOTICE", "8"},
+    {"E_CORE_ERROR", "16"},
+    {"E_CORE_WARNING", "32"},
+    {"E_COMPILE_ERROR", "64"},
+    {"E_COMPILE_WARNING", "128"},
+    {"E_USER_ERROR", "256"},
+    {"E_USER_WARNING", "512"},
+    {"E_USER_NOTICE", "1024"},
+    {"E_STRICT", "2048"},
+    {"E_RECOVERABLE_ERROR", "4096"},
+    {"E_DEPRECATED", "8192"},
+    {"E_USER_DEPRECATED", "16384"},
+    {"E_ALL", "32767"},
+    {"DEBUG_BACKTRACE_PROVIDE_OBJECT", "1"},
+    {"DEBUG_BACKTRACE_IGNORE_ARGS", "2"},
+    {"PHP_OUTPUT_HANDLER_START", "1"},
+    {"PHP_OUTPUT_HANDLER_WRITE", "0"},
+    {"PHP_OUTPUT_HANDLER_FLUSH", "4"},
+    {"PHP_OUTPUT_HANDLER_CLEAN", "2"},
+    {"PHP_OUTPUT_HANDLER_FINAL", "8"},
+    {"PHP_OUTPUT_HANDLER_CONT", "0"},
+    {"PHP_OUTPUT_HANDLER_END", "8"},
+    {"PHP_OUTPUT_HANDLER_CLEANABLE", "16"},
+    {"PHP_OUTPUT_HANDLER_FLUSHABLE", "32"},
+    {"PHP_OUTPUT_HANDLER_REMOVABLE", "64"},
+    {"PHP_OUTPUT_HANDLER_STDFLAGS", "112"},
+    {"PHP_OUTPUT_HANDLER_STARTED", "4096"},
+    {"PHP_OUTPUT_HANDLER_DISABLED", "8192"},
+    {"UPLOAD_ERR_OK", "0"},
+    {"UPLOAD_ERR_INI_SIZE", "1"},
+    {"UPLOAD_ERR_FORM_SIZE", "2"},
+    {"UPLOAD_ERR_PARTIAL", "3"},
+    {"UPLOAD_ERR_NO_FILE", "4"},
+    {"UPLOAD_ERR_NO_TMP_DIR", "6"},
+    {"UPLOAD_ERR_CANT_WRITE", "7"},
+    {"UPLOAD_ERR_EXTENSION", "8"},
+}};
+
+// Families of start-up constants: a word of these that is not known above may be a constant of
+// another build or version.
+constexpr std::array<std::string_view, 7> kConstantFamilies{
+    {"PHP_", "ZEND_", "E_", "PEAR_", "DEFAULT_", "DEBUG_", "UPLOAD_ERR_"}};
+
+bool IsConstantName(std::string_view word) {
+  if (word.empty() || (word[0] >= '0' && word[0] <= '9')) return false;
+  return std::all_of(word.begin(), word.end(), [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+  });
+}
+
+bool IsCSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+}  // namespace
+
+TPhpKeyword PhpKeywordOf(std::string_view word) {
+  if (word.size() < 2 || word.size() > 5) return TPhpKeyword::None;
+  for (std::string_view w : {"on", "yes", "true"}) {
+    if (EqualNoCase(word, w)) return TPhpKeyword::True;
+  }
+  for (std::string_view w : {"off", "no", "false", "none"}) {
+    if (EqualNoCase(word, w)) return TPhpKeyword::False;
+  }
+  return EqualNoCase(word, "null") ? TPhpKeyword::Null : TPhpKeyword::None;
+}
+
+TPhpConstant PhpConstantOf(std::string_view word) {
+  if (!IsConstantName(word)) return {TPhpConstant::Kind::Text, {}};
+  for (const TKnownConstant& known : kKnownConstants) {
+    if (known.name == word) return {TPhpConstant::Kind::Known, known.value};
+  }
+  for (std::string_view family : kConstantFamilies) {
+    if (word.substr(0, family.size()) == family) return {TPhpConstant::Kind::Variable, {}};
+  }
+  return {TPhpConstant::Kind::Text, {}};
+}
+
+TPhpInteger PhpIntegerOf(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && IsCSpace(text[i])) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  // Read as a 64-bit long, saturating as strtol does there, then cut to 32 bits.
+  constexpr std::uint64_t kLongLimit = std::numeric_limits<std::int64_t>::max();
+  std::uint64_t magnitude = 0;
+  bool saturated = false;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    const auto digit = static_cast<std::uint64_t>(text[i] - '0');
+    if (magnitude > (kLongLimit + (negative ? 1 : 0) - digit) / 10) {
+      saturated = true;
+    } else {
+      magnitude = magnitude * 10 + digit;
+    }
+  }
+  std::int64_t value;
+  if (saturated) {
+    value = negative ? std::numeric_limits<std::int64_t>::min()
+                     : std::numeric_limits<std::int64_t>::max();
+  } else {
+    value =
+        negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
+  }
+  const bool fits = value >= std::numeric_limits<std::int32_t>::min() &&
+                    value <= std::numeric_limits<std::int32_t>::max();
+  return {static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(value))),
+          fits};
+}
+
+void AppendPhpInteger(std::string& out, std::int32_t value) {
+  char digits[12];
+  std::size_t n = 0;
+  std::int64_t v = value;
+  const bool negative = v < 0;
+  if (negative) v = -v;
+  do {
+    digits[n++] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v != 0);
+  if (negative) out += '-';
+  while (n > 0) out += digits[--n];
+}
+
+std::optional<std::string> PhpHeaderScope(std::string_view name) {
+  if (name.size() <= 4) return std::nullopt;
+  const bool path = EqualNoCase(name.substr(0, 4), "path");
+  if (!path && !EqualNoCase(name.substr(0, 4), "host")) return std::nullopt;
+  std::string_view rest = name.substr(4);
+  while (!rest.empty() && (rest[0] == '=' || rest[0] == ' ' || rest[0] == '\t')) {
+    rest.remove_prefix(1);
+  }
+  while (!rest.empty() && rest.back() == '/') rest.remove_suffix(1);
+  std::string scope(rest);
+  if (path) return scope;
+  std::transform(scope.begin(), scope.end(), scope.begin(), Lower);
+  return scope;
+}
+
+bool PhpHeaderNeverScopes(std::string_view prefix) {
+  const std::size_t n = std::min<std::size_t>(prefix.size(), 4);
+  return n > 0 && !EqualNoCase(prefix.substr(0, n), std::string_view("path").substr(0, n)) &&
+         !EqualNoCase(prefix.substr(0, n), std::string_view("host").substr(0, n));
+}
+
+}  // namespace velmora
