@@ -1,15 +1,24 @@
 #pragma once
 
+#include <memory>
 #include <string_view>
 
 #include "ini/ini_file.h"
 
 namespace velmora {
 
-// Sets both certificate settings of `document` (php.ini, loaded) to `iniValue`, the value in the
-// form it takes in php.ini, where PHP's reading finds them, then saves the document once: it then
-// holds either its old content or both settings. A UTF-16 php.ini, which PHP cannot read, is
-// saved as UTF-8 with a byte-order mark. Raises what Save raises.
-void PatchDocument(TIniFile& document, std::string_view iniValue);
+// The patch step's change to `document` (php.ini), in memory: both certificate settings set to
+// `iniValue`, the value in the form it takes in php.ini, where PHP's reading finds them, and the
+// lines PHP reads otherwise than their layout kept as they stand. A UTF-16 document, which PHP
+// cannot read, is to be saved as UTF-8 with a byte-order mark. Returns the check its save must
+// pass, so that PHP reads both settings as `certValue` and every other setting as before; none
+// where the model of PHP's reading cannot tell what PHP reads.
+std::unique_ptr<TSaveCheck> ChangeForCertBundle(TCustomIniFile& document, std::string_view iniValue,
+                                                std::string_view certValue);
+
+// ChangeForCertBundle, then one save with its check: the file then holds either its old content
+// or the change. Raises what Save raises, ESaveRefused with the reason when PHP would not read
+// the change as meant.
+void PatchDocument(TIniFile& document, std::string_view iniValue, std::string_view certValue);
 
 }  // namespace velmora

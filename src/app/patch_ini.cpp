@@ -32,7 +32,7 @@ TResultLine BackUpAndPatch(const std::string& iniPath, const std::string& certVa
     const std::string backupPath = iniPath + ".bak";
     if (!IsExistingRegularFile(backupPath)) CopyFileContents(iniPath, backupPath);
     TIniFile document(iniPath);
-    PatchDocument(document, iniValue);
+    PatchDocument(document, iniValue, certValue);
     return {"[OK] Patched php.ini with cert path: ", certValue};
   } catch (const Exception& e) {
     return {kFailedLabel, e.Message()};

@@ -130,6 +130,9 @@ class TCustomIniFile {
 
   // The text the changes apply to (in the working code page), and the walk over both.
   std::string_view Text() const;
+  // What a save would hand its check now (see TSaveCheck): the byte-order mark when one is
+  // written, then the layout's text in the working code page.
+  std::string TextToSave() const;
   void Walk(TDocumentVisitor& visitor) const;
 
  protected:

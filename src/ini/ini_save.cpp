@@ -166,7 +166,27 @@ class TStringStream final : public TStream {
   std::string& bytes_;
 };
 
+// Keeps what a save hands its check.
+class TTextCollector final : public TSaveCheck {
+ public:
+  explicit TTextCollector(std::string& text) : text_(text) {}
+  void Read(std::string_view piece) override { text_.append(piece); }
+  void Finish() override {}
+
+ private:
+  std::string& text_;
+};
+
 }  // namespace
+
+std::string TCustomIniFile::TextToSave() const {
+  std::string bytes;
+  std::string text;
+  TStringStream stream(bytes);
+  TTextCollector collector(text);
+  WriteLayout(stream, &collector);
+  return text;
+}
 
 void TCustomIniFile::WriteLayout(TStream& stream, TSaveCheck* check) const {
   const TEncoding* encoding = textEncoding_ != nullptr ? textEncoding_ : TEncoding::Ansi();

@@ -84,6 +84,13 @@ class EWriteError : public EFilerError {
   const char* ClassName() const override { return "EWriteError"; }
 };
 
+// A check refused the text a save was about to put in place; the file is unchanged.
+class ESaveRefused : public Exception {
+ public:
+  explicit ESaveRefused(std::string message) : Exception(std::move(message)) {}
+  const char* ClassName() const override { return "ESaveRefused"; }
+};
+
 // The message and class name the report and the patch step's error line use for exhausted memory.
 inline constexpr const char* kOutOfMemoryClassName = "EOutOfMemory";
 inline constexpr const char* kOutOfMemoryMessage = "Out of memory";

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <utility>
 
 #include "app/patch_document.h"
 #include "fixture_table.h"
 #include "ini/ini_encoding.h"
 #include "php_cli.h"
+#include "platform/exceptions.h"
 #include "test_support.h"
 
 namespace velmora::test {
@@ -43,21 +45,45 @@ std::vector<Case> Cases() {
   return cases;
 }
 
-// Patches the case's input as php.ini in `dir` and returns the path.
-std::string Patched(const Case& c, const TempDir& dir) {
+// The message with which the tool refuses a case, where it does: <name>.refused in the patch
+// table, also for a case of the document's table.
+std::optional<std::string> Refusal(const Case& c) {
+  return FixtureTable("patch_fixtures").File(c.second + ".refused");
+}
+
+// Writes the case's input as php.ini in `dir` and returns the path.
+std::string Written(const Case& c, const TempDir& dir) {
   const std::string path = dir.Join(c.second + ".ini");
   WriteFileBytes(path, FixtureTable(c.first).Input(c.second));
+  return path;
+}
+
+// Patches the case's input as php.ini in `dir` and returns the path.
+std::string Patched(const Case& c, const TempDir& dir) {
+  const std::string path = Written(c, dir);
   TIniFile document(path);
-  PatchDocument(document, kCertValue);
+  PatchDocument(document, kCertValue, kCertValue);
   return path;
 }
 
 class PatchFixture : public ::testing::TestWithParam<Case> {};
 
-TEST_P(PatchFixture, LeavesTheExpectedBytes) {
+TEST_P(PatchFixture, LeavesTheExpectedBytesOrRefusesWithTheFileAsItWas) {
   TempDir dir;
-  const std::string path = Patched(GetParam(), dir);
-  EXPECT_EQ(ReadFileBytes(path), FixtureTable(GetParam().first).Expected(GetParam().second));
+  if (const std::optional<std::string> refusal = Refusal(GetParam())) {
+    const std::string path = Written(GetParam(), dir);
+    try {
+      TIniFile document(path);
+      PatchDocument(document, kCertValue, kCertValue);
+      ADD_FAILURE() << "patched";
+    } catch (const ESaveRefused& e) {
+      EXPECT_EQ(e.Message() + "\n", *refusal);
+    }
+    EXPECT_EQ(ReadFileBytes(path), FixtureTable(GetParam().first).Input(GetParam().second));
+  } else {
+    const std::string path = Patched(GetParam(), dir);
+    EXPECT_EQ(ReadFileBytes(path), FixtureTable(GetParam().first).Expected(GetParam().second));
+  }
   EXPECT_EQ(ListDirectory(dir.Path()), std::vector<std::string>{GetParam().second + ".ini"});
 }
 
@@ -81,6 +107,8 @@ TEST(PatchFixtureTables, PhpReadsBothSettingsAfterThePatch) {
   std::vector<Case> cases = Cases();
   std::vector<std::string> inputs;
   std::vector<std::string> outputs;
+  // Cases the tool refuses are ones PHP cannot read either; every other case is patched.
+  std::erase_if(cases, [](const Case& c) { return Refusal(c).has_value(); });
   for (const Case& c : cases) {
     inputs.push_back(FixtureTable(c.first).InputPath(c.second));
     outputs.push_back(Patched(c, dir));

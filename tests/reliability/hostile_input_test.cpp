@@ -22,6 +22,9 @@ constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 struct InputCase {
   const char* name;
   std::string bytes;
+  // Where PHP stops reading the file ahead of the settings, the tool's check refuses it with this
+  // reason and leaves it as it was; null where PHP reads it and it is patched.
+  const char* refusal = nullptr;
 };
 
 // Bytes of every value from a fixed seed, none of which begins a byte-order mark.
@@ -48,17 +51,25 @@ std::string ReadBack(const std::string& path, const std::string& section, const 
 
 // Text in the working code page (no mark, or the UTF-8 mark where that code page is UTF-8, as
 // on POSIX and with the tool's manifest on Windows) passes into the document byte for byte,
-// whatever it holds: malformed sequences are not repaired, nor is anything dropped.
+// whatever it holds: malformed sequences are not repaired, nor is anything dropped. What PHP
+// cannot read as far as the settings is refused, with the line at fault named.
 class PatchedInputTest : public testing::TestWithParam<InputCase> {};
 
-TEST_P(PatchedInputTest, GetsBothSettingsAndKeepsEveryLine) {
+TEST_P(PatchedInputTest, GetsBothSettingsAndKeepsEveryLineOrIsLeftAsItWas) {
   const std::string& input = GetParam().bytes;
   PhpDirectory php;
   WriteFileBytes(php.At("php.ini"), input);
   const RunResult run = php.Run();
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(run.out, php.Banner() + php.OkLine());
   EXPECT_TRUE(ReadFileBytes(php.At("php.ini.bak")) == input);
+  EXPECT_EQ(php.Entries(), (Names{"cert", "php.ini", "php.ini.bak"}));
+  if (GetParam().refusal != nullptr) {
+    EXPECT_EQ(run.out,
+              php.Banner() + "[ERROR] Failed to patch php.ini: " + GetParam().refusal + "\r\n");
+    EXPECT_TRUE(ReadFileBytes(php.At("php.ini")) == input);
+    return;
+  }
+  EXPECT_EQ(run.out, php.Banner() + php.OkLine());
   const std::string saved = ReadFileBytes(php.At("php.ini"));
   const std::size_t mark = input.starts_with(kUtf8Mark) ? kUtf8Mark.size() : 0;
   EXPECT_EQ(saved.substr(0, mark), input.substr(0, mark));
@@ -66,22 +77,32 @@ TEST_P(PatchedInputTest, GetsBothSettingsAndKeepsEveryLine) {
   const std::string value = PhpIniValue(php.CertValue());
   EXPECT_EQ(ReadBack(php.At("php.ini"), "curl", "curl.cainfo"), value);
   EXPECT_EQ(ReadBack(php.At("php.ini"), "openssl", "openssl.cafile"), value);
-  EXPECT_EQ(php.Entries(), (Names{"cert", "php.ini", "php.ini.bak"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, PatchedInputTest,
     testing::Values(
-        InputCase{"binary_garbage", Garbage(256 * 1024)},
+        InputCase{"binary_garbage", Garbage(256 * 1024),
+                  "line 1 has a syntax error (unexpected '~' where a name should begin), so PHP "
+                  "ignores every setting after it"},
         InputCase{"zero_bytes", "[PHP]\0\0\nkey=\0value\n\0\0\0\n[curl]\n;x\0\n\0"s},
         InputCase{"only_zero_bytes", std::string(4096, '\0')},
-        InputCase{"control_bytes_and_lone_returns", "\x01\x02\r\r\r[\x7F]\r=\x1B\x08\r\x0C\x0B"},
-        InputCase{"brackets_and_separators", "[\n]\n=\n;\n[]\n[[]]\n==\n;=\n]x[\n[curl\ncurl]\n"},
+        InputCase{"control_bytes_and_lone_returns", "\x01\x02\r\r\r[\x7F]\r=\x1B\x08\r\x0C\x0B",
+                  "line 5 has a syntax error (unexpected '=' where a name should begin), so PHP "
+                  "ignores every setting after it"},
+        InputCase{"brackets_and_separators", "[\n]\n=\n;\n[]\n[[]]\n==\n;=\n]x[\n[curl\ncurl]\n",
+                  "line 1 has a syntax error (a '[' header that is not closed on its line), so "
+                  "PHP ignores every setting after it"},
         InputCase{"long_line_without_line_end", "k=" + std::string(3 << 20, 'v')},
-        InputCase{"malformed_utf8_without_mark", "[PHP]\nname=\xC3\x28\xFF\xFE\xED\xA0\x80\n"},
-        InputCase{
-            "utf8_mark_with_malformed_sequences",
-            "\xEF\xBB\xBF[PHP]\nbad=\xC3\x28 \xED\xA0\x80 \xC0\xAF\n\xFF=\xFE\ncut=\xE2\x82"}),
+        InputCase{"malformed_utf8_without_mark", "[PHP]\nname=\xC3\x28\xFF\xFE\xED\xA0\x80\n",
+                  "line 2 has a syntax error ('(' inside a value), so PHP ignores every setting "
+                  "after it"},
+        InputCase{"utf8_mark_with_malformed_sequences",
+                  "\xEF\xBB\xBF[PHP]\nbad=\xC3\x28 \xED\xA0\x80 \xC0\xAF\n\xFF=\xFE\ncut=\xE2\x82",
+                  "line 2 has a syntax error ('(' inside a value), so PHP ignores every setting "
+                  "after it"},
+        // The same malformed bytes where PHP reads them: the bytes pass unchanged.
+        InputCase{"malformed_utf8_php_reads", "[PHP]\nname=\xC3\x41\xFF\xFE\xED\xA0\x80\n"}),
     [](const testing::TestParamInfo<InputCase>& info) { return std::string(info.param.name); });
 
 // UTF-16 text that cannot pass into the working code page whole: loading stops with an error that

@@ -34,4 +34,10 @@ std::string FixtureTable::Expected(const std::string& name) const {
   return ReadFileBytes(ExpectedPath(name));
 }
 
+std::optional<std::string> FixtureTable::File(const std::string& fileName) const {
+  const std::string path = directory_ + Separator() + fileName;
+  if (!FileExists(path)) return std::nullopt;
+  return ReadFileBytes(path);
+}
+
 }  // namespace velmora::test

@@ -3,6 +3,7 @@
 // CMake function velmora_copy_fixtures): each case <name>.ini with the bytes a run must leave of
 // it, <name>.expected.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@ class FixtureTable {
   std::string ExpectedPath(const std::string& name) const;
   std::string Input(const std::string& name) const;
   std::string Expected(const std::string& name) const;
+  // Any other file of the table, by its name; nothing when it is not there.
+  std::optional<std::string> File(const std::string& fileName) const;
 
  private:
   std::string directory_;

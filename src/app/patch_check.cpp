@@ -1,0 +1,267 @@
+#include "app/patch_check.h"
+
+#include <cstring>
+
+#include "ini/ini_text.h"
+#include "platform/exceptions.h"
+
+namespace velmora {
+namespace {
+
+constexpr std::size_t kSettings = std::size(kCertSettings);
+
+// The byte-order mark PHP meets first in the file a save of `document` writes.
+std::string MarkOf(const TCustomIniFile& document) {
+  const TEncoding* encoding = document.TextEncoding();
+  return document.WithBom() && encoding != nullptr ? encoding->Preamble() : std::string();
+}
+
+// Hands `text`, with `mark` ahead of it, to `reader` in pieces of whole lines, then ends it.
+void ReadMarkedText(TPhpIniReader& reader, std::string_view mark, std::string_view text) {
+  if (!mark.empty()) {
+    // The mark and the first line go together, as a piece must hold whole lines.
+    TLineCutter cutter(text);
+    const std::size_t first = cutter.Done() ? 0 : cutter.Next().size();
+    const std::size_t rest = static_cast<std::size_t>(
+        TLineCutter::SkipLineEnd(text.data() + first, text.data() + text.size()) - text.data());
+    reader.Read(std::string(mark).append(text.substr(0, rest)));
+    text.remove_prefix(rest);
+  }
+  if (!text.empty()) reader.Read(text);
+  reader.Finish();
+}
+
+// Collects the survey of the text before the patch.
+class TSurveyListener final : public TPhpIniListener {
+ public:
+  TSurveyListener(TPhpReadingSurvey& survey, std::size_t markLength)
+      : survey_(survey), markLength_(markLength) {}
+
+  void OnSection(const TPhpSection& section) override {
+    if (section.scoping && survey_.outline.scopeStart == kNoOffset) {
+      survey_.outline.scopeStart = Offset(section.begin);
+    }
+    if (section.line < section.lastLine) KeepLines(section.begin, section.end);
+    survey_.digest.Add(section);
+  }
+
+  void OnAssignment(const TPhpAssignment& assignment) override {
+    if (!assignment.scoped && !assignment.indexed) {
+      for (const TCertSetting& setting : kCertSettings) {
+        if (assignment.name == setting.key) {
+          survey_.outline.assignments.push_back({setting.key, Offset(assignment.begin)});
+        }
+      }
+    }
+    if (assignment.firstLine < assignment.lastLine) KeepLines(assignment.begin, assignment.end);
+    survey_.digest.Add(assignment);
+  }
+
+  void OnProblem(const TPhpProblem& problem) override {
+    if (!survey_.problem) survey_.problem = problem;
+    if (problem.kind == TPhpProblem::Kind::Unknown) survey_.certain = false;
+  }
+
+ private:
+  // An offset of the text read (the mark first) as an offset of the document's text.
+  std::size_t Offset(std::size_t read) const { return read > markLength_ ? read - markLength_ : 0; }
+
+  void KeepLines(std::size_t begin, std::size_t end) {
+    survey_.multiLine.push_back({Offset(begin), Offset(end)});
+  }
+
+  TPhpReadingSurvey& survey_;
+  std::size_t markLength_;
+};
+
+// For the message of a refusal: the last line of the text that sets `name` globally.
+class TLineFinder final : public TPhpIniListener {
+ public:
+  explicit TLineFinder(std::string_view name) : name_(name) {}
+  void OnAssignment(const TPhpAssignment& assignment) override {
+    if (!assignment.scoped && assignment.name == name_) line = assignment.firstLine;
+  }
+  std::size_t line = 0;
+
+ private:
+  std::string_view name_;
+};
+
+// The name an entry of the settings PHP ends with belongs to: the part before '['.
+std::string_view BaseName(std::string_view entry) { return entry.substr(0, entry.find('[')); }
+
+bool IsCertName(std::string_view name) {
+  for (const TCertSetting& setting : kCertSettings) {
+    if (NamesMatch(name, setting.key)) return true;
+  }
+  return false;
+}
+
+// The first entry in which two readings differ, certificate settings left out; empty when none.
+std::string FirstDifference(const TPhpIniOutcome& before, const TPhpIniOutcome& after) {
+  auto a = before.globals.begin();
+  auto b = after.globals.begin();
+  const auto skip = [](auto& it, const auto& end) {
+    while (it != end && IsCertName(BaseName(it->first))) ++it;
+  };
+  for (;;) {
+    skip(a, before.globals.end());
+    skip(b, after.globals.end());
+    if (a == before.globals.end() || b == after.globals.end()) break;
+    if (a->first != b->first) return a->first < b->first ? a->first : b->first;
+    if (a->second != b->second) return a->first;
+    ++a;
+    ++b;
+  }
+  if (a != before.globals.end()) return a->first;
+  if (b != after.globals.end()) return b->first;
+  return {};
+}
+
+}  // namespace
+
+bool TSettingsDigest::IsPatched(const TPhpAssignment& assignment) {
+  return !assignment.scoped && IsCertName(assignment.name);
+}
+
+void TSettingsDigest::Mix(std::uint64_t number) {
+  // Two independent mixes, so that texts PHP reads differently cannot collide by accident.
+  lanes_[0] = (lanes_[0] ^ number) * 0x100000001b3u;
+  lanes_[0] ^= lanes_[0] >> 29;
+  lanes_[1] = (lanes_[1] + number) * 0x9e3779b97f4a7c15u;
+  lanes_[1] ^= lanes_[1] >> 31;
+}
+
+void TSettingsDigest::Mix(std::string_view bytes) {
+  Mix(bytes.size());
+  std::size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes.data() + i, 8);
+    Mix(word);
+  }
+  std::uint64_t tail = 0;
+  std::memcpy(&tail, bytes.data() + i, bytes.size() - i);
+  Mix(tail);
+}
+
+void TSettingsDigest::Add(const TPhpSection& section) {
+  // Ordinary headers change nothing PHP reads; a scoping one files what follows under its scope.
+  if (!section.scoping) return;
+  Mix(std::uint64_t{'S'});
+  Mix(section.name);
+  Mix(section.scope);
+  Mix(std::uint64_t{section.exact});
+}
+
+void TSettingsDigest::Add(const TPhpAssignment& assignment) {
+  if (IsPatched(assignment)) return;
+  Mix(std::uint64_t{'A'});
+  Mix(assignment.name);
+  Mix(assignment.value);
+  Mix(std::uint64_t{assignment.exact} | std::uint64_t{assignment.scoped} << 1 |
+      std::uint64_t{assignment.indexed} << 2 | std::uint64_t{assignment.keyExact} << 3);
+  if (assignment.indexed) Mix(assignment.key);
+  if (assignment.scoped) Mix(assignment.scope);
+}
+
+TPhpReadingSurvey SurveyPhpReading(const TCustomIniFile& document) {
+  TPhpReadingSurvey survey;
+  const std::string mark = MarkOf(document);
+  TSurveyListener listener(survey, mark.size());
+  TPhpIniReader reader(listener);
+  ReadMarkedText(reader, mark, document.Text());
+  return survey;
+}
+
+// What PHP reads of the new text: the fingerprint, and the certificate settings' final values.
+class TPhpReadingCheck::TListener final : public TPhpIniListener {
+ public:
+  void OnSection(const TPhpSection& section) override { digest.Add(section); }
+
+  void OnAssignment(const TPhpAssignment& assignment) override {
+    digest.Add(assignment);
+    if (assignment.scoped) return;
+    for (std::size_t i = 0; i < kSettings; ++i) {
+      if (assignment.name != kCertSettings[i].key) continue;
+      // An array, or a value the model cannot tell, is no path.
+      const bool plain = !assignment.indexed && assignment.exact;
+      values[i] = plain ? std::optional<std::string>(assignment.value) : std::nullopt;
+    }
+  }
+
+  void OnProblem(const TPhpProblem& problem) override {
+    if (problem.kind == TPhpProblem::Kind::Unknown) certain = false;
+  }
+
+  TSettingsDigest digest;
+  std::array<std::optional<std::string>, kSettings> values;
+  bool certain = true;
+};
+
+TPhpReadingCheck::TPhpReadingCheck(const TCustomIniFile& document, TPhpReadingSurvey survey,
+                                   std::string certValue)
+    : document_(document),
+      survey_(std::move(survey)),
+      certValue_(std::move(certValue)),
+      listener_(std::make_unique<TListener>()),
+      reader_(std::make_unique<TPhpIniReader>(*listener_)) {}
+
+TPhpReadingCheck::~TPhpReadingCheck() = default;
+
+void TPhpReadingCheck::Read(std::string_view piece) {
+  if (!started_ && piece.find_first_of("\r\n") == std::string_view::npos) {
+    // The mark comes on its own; PHP meets it at the start of the first line.
+    mark_.append(piece);
+    return;
+  }
+  if (!started_ && !mark_.empty()) {
+    reader_->Read(mark_ + std::string(piece));
+  } else {
+    reader_->Read(piece);
+  }
+  started_ = true;
+}
+
+void TPhpReadingCheck::Finish() {
+  if (!started_ && !mark_.empty()) reader_->Read(mark_);
+  reader_->Finish();
+  // Where the model cannot tell what PHP reads, the save goes on as it would without it.
+  if (!survey_.certain || !listener_->certain) return;
+  const std::string refusal = Refusal();
+  if (!refusal.empty()) throw ESaveRefused(refusal);
+}
+
+std::string TPhpReadingCheck::Refusal() const {
+  bool settingsRead = true;
+  for (const std::optional<std::string>& value : listener_->values) {
+    settingsRead = settingsRead && value == certValue_;
+  }
+  if (settingsRead && listener_->digest == survey_.digest) return {};
+
+  if (!settingsRead) {
+    if (survey_.problem) return survey_.problem->message;
+    for (std::size_t i = 0; i < kSettings; ++i) {
+      if (listener_->values[i] != certValue_) {
+        return "PHP would not read " + std::string(kCertSettings[i].key) +
+               " as the bundle's path after the change";
+      }
+    }
+  }
+  // The fingerprints differ: compare what PHP ends with, which also tells the setting.
+  const std::string mark = MarkOf(document_);
+  const std::string before = mark + std::string(document_.Text());
+  const std::string difference =
+      FirstDifference(ReadPhpIni(before), ReadPhpIni(document_.TextToSave()));
+  if (difference.empty()) return {};
+  if (survey_.problem) return survey_.problem->message;
+  TLineFinder finder(BaseName(difference));
+  TPhpIniReader reader(finder);
+  ReadMarkedText(reader, mark, document_.Text());
+  const std::string where =
+      finder.line > 0 ? "line " + std::to_string(finder.line) + " sets " : std::string();
+  return where + difference +
+         ", which PHP would read differently after the change: the layout cannot keep it";
+}
+
+}  // namespace velmora

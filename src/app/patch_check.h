@@ -1,0 +1,77 @@
+#pragma once
+// The patch step's knowledge of PHP's reading: a survey of php.ini before the patch (where PHP
+// reads the settings, which lines the layout must keep as they stand), and the check the save
+// must pass: PHP then reads both settings as the bundle's path and every other setting as before.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/cert_settings.h"
+#include "app/php_ini_reading.h"
+#include "ini/ini_file.h"
+
+namespace velmora {
+
+// Every setting PHP reads but the certificate settings (in any letter case), in order, boiled down
+// to a fingerprint: two texts with equal fingerprints give PHP the same settings.
+class TSettingsDigest {
+ public:
+  void Add(const TPhpSection& section);
+  void Add(const TPhpAssignment& assignment);
+  bool operator==(const TSettingsDigest&) const = default;
+
+  // True for an assignment the patch may change: a global one of a certificate setting's name,
+  // ASCII case ignored.
+  static bool IsPatched(const TPhpAssignment& assignment);
+
+ private:
+  void Mix(std::string_view bytes);
+  void Mix(std::uint64_t number);
+
+  std::array<std::uint64_t, 2> lanes_ = {0xcbf29ce484222325u, 0x84222325cbf29ce4u};
+};
+
+// What PHP reads of a document's text before the patch.
+struct TPhpReadingSurvey {
+  bool certain = true;                    // false: a construct the model does not know
+  TPhpReadingOutline outline;             // where the settings go
+  std::vector<TVerbatimLines> multiLine;  // settings and headers that run over several lines
+  TSettingsDigest digest;                 // every other setting
+  std::optional<TPhpProblem> problem;     // the first place PHP's reading goes astray
+};
+
+// Reads `document`'s text as PHP will read the file its next save writes (mark first).
+TPhpReadingSurvey SurveyPhpReading(const TCustomIniFile& document);
+
+// Reads the text a save of `document` is about to put in place as PHP would, and stops the save
+// (ESaveRefused, with a message a user can act on that names the line) unless PHP would read both
+// settings as `certValue` and every other setting as the survey found it before.
+class TPhpReadingCheck final : public TSaveCheck {
+ public:
+  TPhpReadingCheck(const TCustomIniFile& document, TPhpReadingSurvey survey, std::string certValue);
+  ~TPhpReadingCheck() override;
+
+  void Read(std::string_view piece) override;
+  void Finish() override;
+
+ private:
+  class TListener;
+
+  // Why PHP's reading of the new text is not the one wanted; empty when it is.
+  std::string Refusal() const;
+
+  const TCustomIniFile& document_;
+  TPhpReadingSurvey survey_;
+  std::string certValue_;
+  std::unique_ptr<TListener> listener_;
+  std::unique_ptr<TPhpIniReader> reader_;
+  std::string mark_;  // a byte-order mark read on its own, for the first line
+  bool started_ = false;
+};
+
+}  // namespace velmora
