@@ -22,6 +22,7 @@ constexpr std::int32_t kPathNotFound = 3;
 // Bytes handed to the file (and converted, when the file's encoding needs it) at a time: few
 // writes even for a large file, and little memory beside the document for a small one.
 constexpr std::size_t kPieceSize = 1u << 18;
+constexpr std::size_t kFirstPiece = 1u << 12;
 
 // Removes the temporary file on every path out of Save but the one that gave it the real name.
 class TTemporaryFile {
@@ -101,13 +102,25 @@ class TLayoutWriter {
     return out + piece.size();
   }
 
-  // Writes the lines held so far, and makes the buffer big enough for a line of `size` bytes.
+  // Makes room for a line of `size` bytes. The buffer starts small and doubles up to kPieceSize
+  // (or the line's size), so a small document never pays for a large buffer; once it is that
+  // large, the lines held are written out instead.
   void MakeRoom(std::size_t size) {
-    Flush();
-    if (size > capacity_) {
-      capacity_ = std::max(size, kPieceSize);
-      buffer_.reset(new char[capacity_]);
+    if (capacity_ < kPieceSize) {
+      Grow(std::min(std::max(kPieceSize, size),
+                    std::max({used_ + size, 2 * capacity_, kFirstPiece})));
+      if (size <= capacity_ - used_) return;
     }
+    Flush();
+    if (size > capacity_) Grow(size);
+  }
+
+  // A buffer of `capacity` bytes that holds the lines held so far.
+  void Grow(std::size_t capacity) {
+    std::unique_ptr<char[]> buffer(new char[capacity]);
+    if (used_ > 0) std::memcpy(buffer.get(), buffer_.get(), used_);
+    buffer_ = std::move(buffer);
+    capacity_ = capacity;
   }
 
   void Flush() {

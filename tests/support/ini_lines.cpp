@@ -41,7 +41,7 @@ std::optional<std::string> FirstLostLine(std::string_view input, std::string_vie
     const std::string_view t = TrimBlanks(line);
     if (t.empty() || IsChanged(t, changedKeys)) continue;
     const std::string expected = NormalisedLine(t);
-    while (next < written.size() && written[next] != expected) ++next;
+    while (next < written.size() && written[next] != expected && written[next] != line) ++next;
     if (next == written.size()) return expected;
     ++next;
   }

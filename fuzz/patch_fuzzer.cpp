@@ -1,0 +1,185 @@
+// libFuzzer target over the whole patch, in memory: the bytes of a php.ini decoded, changed as the
+// patch step changes it, laid out, checked with the model of PHP's reading, and read back, without
+// touching the disk. For every input:
+// - decoding refuses exactly what cannot pass into the working code page (odd or broken UTF-16)
+//   and never changes an accepted text;
+// - every non-blank line survives, normalised or as it stood, in order;
+// - the saved bytes are the text the check read, they read back to the document's model, and
+//   laying that out again gives the same bytes;
+// - the check refuses exactly when the model says PHP would not read both settings as the value,
+//   or would read another setting otherwise than before; where the model cannot tell, it never
+//   refuses.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "app/cert_settings.h"
+#include "app/patch_document.h"
+#include "app/php_ini_reading.h"
+#include "app/php_value.h"
+#include "ini/ini_encoding.h"
+#include "ini/ini_file.h"
+#include "ini/ini_text.h"
+#include "ini_lines.h"
+#include "platform/exceptions.h"
+#include "platform/utf_codec.h"
+
+namespace velmora {
+namespace {
+
+using test::FirstLostLine;
+
+// One value PHP reads bare, one it must read in quotes.
+constexpr const char* kValues[] = {"/opt/php/cert/cert.pem",
+                                   "C:\\Program Files (x86)\\php\\cert\\cert.pem"};
+
+void Require(bool holds, const char* what) {
+  if (holds) return;
+  std::fprintf(stderr, "invariant broken: %s\n", what);
+  std::abort();
+}
+
+bool IsUtf16(const TEncoding* encoding) {
+  return encoding == TEncoding::Utf16Le() || encoding == TEncoding::Utf16Be();
+}
+
+// Whether UTF-16 bytes (after their mark) form whole, well-paired characters.
+bool IsWholeUtf16(std::string_view bytes, bool bigEndian) {
+  if (bytes.size() % 2 != 0) return false;
+  const std::u16string units = Utf16FromBytes(bytes, bigEndian);
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    const char16_t unit = units[i];
+    if (unit >= 0xD800 && unit <= 0xDBFF) {
+      if (i + 1 == units.size() || units[i + 1] < 0xDC00 || units[i + 1] > 0xDFFF) return false;
+      ++i;
+    } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool CanTell(const TPhpIniOutcome& outcome) {
+  for (const TPhpProblem& problem : outcome.problems) {
+    if (problem.kind == TPhpProblem::Kind::Unknown) return false;
+  }
+  return true;
+}
+
+bool IsCertName(std::string_view entry) {
+  const std::string_view name = entry.substr(0, entry.find('['));
+  for (const TCertSetting& setting : kCertSettings) {
+    if (NamesMatch(name, setting.key)) return true;
+  }
+  return false;
+}
+
+// True when both readings give every name but the certificate settings the same value.
+bool SameOtherSettings(const TPhpIniOutcome& a, const TPhpIniOutcome& b) {
+  auto x = a.globals.begin();
+  auto y = b.globals.begin();
+  for (;;) {
+    while (x != a.globals.end() && IsCertName(x->first)) ++x;
+    while (y != b.globals.end() && IsCertName(y->first)) ++y;
+    if (x == a.globals.end() || y == b.globals.end()) {
+      return x == a.globals.end() && y == b.globals.end();
+    }
+    if (*x != *y) return false;
+    ++x;
+    ++y;
+  }
+}
+
+bool ReadsSetting(const TPhpIniOutcome& outcome, std::string_view key, const std::string& value) {
+  const auto found = outcome.globals.find(std::string(key));
+  return found != outcome.globals.end() && found->second == value &&
+         outcome.inexact.count(found->first) == 0;
+}
+
+bool SameModel(const TCustomIniFile& a, const TCustomIniFile& b) {
+  const TIniFileSectionList& x = a.Sections();
+  const TIniFileSectionList& y = b.Sections();
+  if (x.size() != y.size()) return false;
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    if (x[i].Kind != y[i].Kind || x[i].SectionName != y[i].SectionName ||
+        x[i].Entries.size() != y[i].Entries.size()) {
+      return false;
+    }
+    for (std::size_t j = 0; j < x[i].Entries.size(); ++j) {
+      const TIniFileKey& k = x[i].Entries[j];
+      const TIniFileKey& l = y[i].Entries[j];
+      if (k.KeyName != l.KeyName || k.KeyValue != l.KeyValue || k.Loose != l.Loose) return false;
+    }
+  }
+  return true;
+}
+
+void CheckPatch(const std::string& input) {
+  const TByteOrderMark mark = DetectByteOrderMark(input);
+  const std::string_view body = std::string_view(input).substr(mark.length);
+  const bool decodable =
+      !IsUtf16(mark.encoding) || IsWholeUtf16(body, mark.encoding == TEncoding::Utf16Be());
+  std::unique_ptr<TMemoryIniFile> document;
+  try {
+    document = std::make_unique<TMemoryIniFile>(input);
+  } catch (const EReadError&) {
+    Require(!decodable, "decoding refused a text the working code page can hold");
+    return;
+  }
+  Require(decodable, "decoding accepted a text the working code page cannot hold");
+  const std::string oldText(document->Text());
+  if (IsUtf16(mark.encoding)) {
+    bool lossless = true;
+    const std::u16string units = Utf8ToUtf16(oldText, &lossless);
+    Require(lossless && Utf16ToBytes(units, mark.encoding == TEncoding::Utf16Be()) == body,
+            "decoding changed the UTF-16 text");
+  } else {
+    Require(oldText == body, "decoding changed a text of the working code page");
+  }
+
+  const std::string value = kValues[input.size() % 2];
+  const std::unique_ptr<TSaveCheck> check =
+      ChangeForCertBundle(*document, PhpIniValue(value), value);
+  // The file a save writes begins with this mark, and PHP reads it first.
+  const std::string savedMark = document->WithBom() ? document->TextEncoding()->Preamble() : "";
+  const std::string text = document->TextToSave();
+  bool refused = false;
+  std::string saved;
+  try {
+    saved = document->Save(check.get());
+  } catch (const ESaveRefused&) {
+    refused = true;
+  }
+
+  const TPhpIniOutcome before = ReadPhpIni(savedMark + oldText);
+  const TPhpIniOutcome after = ReadPhpIni(text);
+  if (check == nullptr || !CanTell(before) || !CanTell(after)) {
+    Require(!refused, "the check refused where the model cannot tell");
+  } else {
+    bool read = true;
+    for (const TCertSetting& setting : kCertSettings) {
+      read = read && ReadsSetting(after, setting.key, value);
+    }
+    const bool must = !read || !SameOtherSettings(before, after);
+    Require(refused == must, refused ? "the check refused a text PHP reads as meant"
+                                     : "the check let through a text PHP reads otherwise");
+  }
+  if (refused) return;
+
+  Require(saved == text, "the saved bytes are not the text the check read");
+  Require(!FirstLostLine(oldText, text.substr(savedMark.size()), {"curl.cainfo", "openssl.cafile"}),
+          "the patch lost a line");
+  const TMemoryIniFile reread(saved);
+  Require(SameModel(*document, reread), "the saved bytes read back to another model");
+  Require(document->Save() == saved, "laying out the document read back gave other bytes");
+}
+
+}  // namespace
+}  // namespace velmora
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  velmora::CheckPatch(std::string(reinterpret_cast<const char*>(data), size));
+  return 0;
+}
