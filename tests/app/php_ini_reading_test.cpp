@@ -80,6 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReadingCase{"a $ pairs with the next byte, a line end too", "a = x$;y\nb = x$\nc\n",
                     "a=x$;y; b=x$\nc"},
         ReadingCase{"$\\ takes one more byte", "a = x$\\;y\n", "a=x$\\;y"},
+        ReadingCase{"a $ at the very end of the text", "a = x$", "a=x"},
+        ReadingCase{"$\\ at the very end of the text", "a = 1\nb = x$\\", "a=1; !unknown@2"},
         ReadingCase{"on off yes no true false none null", "a=On\nb=oFF\nc=yes\nd=NONE\ne=null\n",
                     "a=1; b=; c=1; d=; e="},
         ReadingCase{"a keyword only as the whole value", "a = \"On\"\nb = Onx\nc = On x\n",
