@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/php_ini_reading.h"
+#include "php_ini_pieces.h"
 
 namespace velmora {
 namespace {
@@ -75,28 +76,13 @@ std::string EventsOf(std::string_view text, const std::vector<std::string_view>&
   return checker.events;
 }
 
-// The text cut into its lines, each with its line end.
-std::vector<std::string_view> Lines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  std::size_t begin = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const bool crlf = text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n';
-    if (text[i] == '\n' || (text[i] == '\r' && !crlf)) {
-      lines.push_back(text.substr(begin, i + 1 - begin));
-      begin = i + 1;
-    }
-  }
-  if (begin < text.size()) lines.push_back(text.substr(begin));
-  return lines;
-}
-
 }  // namespace
 }  // namespace velmora
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const std::string whole = velmora::EventsOf(text, {text});
-  velmora::Require(velmora::EventsOf(text, velmora::Lines(text)) == whole,
+  velmora::Require(velmora::EventsOf(text, velmora::test::LinesOf(text)) == whole,
                    "the same events line by line as whole");
   velmora::ReadPhpIni(text);
   return 0;
