@@ -208,8 +208,10 @@ void TPhpIniMachine::OnClose() {
 }
 
 void TPhpIniMachine::PushFrame(char op) {
-  if (frames_.size() == kMaxFrames) {
-    return Unknown(line_, "a value nested more than " + std::to_string(kMaxFrames) + " deep");
+  // Memory stays bounded: so many operators, or so long operands of them, are not followed.
+  if (frames_.size() == kMaxFrames || frameText_.size() > kMaxText) {
+    return Unknown(line_, "a value of more than " + std::to_string(kMaxFrames) +
+                              " operators or of operands longer than 1 MiB");
   }
   Frame frame{op, true, 0, 0};
   if (op == '|' || op == '&' || op == '^') {

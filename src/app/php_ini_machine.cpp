@@ -42,8 +42,8 @@ constexpr std::uint64_t BytesEqual(std::uint64_t word, char byte) {
 
 // Where the word at `from` ends: PHP takes the longest run of plain bytes (not in `stops`) and
 // pairs: '$' and the byte after it unless '{', '$' '\' and the byte after them, and with
-// `backslashPairs` '\' and the byte after it. A pair may hold any byte, a line end too. `paired`
-// tells whether any pair took part.
+// `backslashPairs` '\' and the byte after it. A pair may hold any byte but NUL, a line end too.
+// `paired` tells whether any pair took part.
 std::size_t WordEnd(std::string_view text, std::size_t from, const TByteSet& stops,
                     bool backslashPairs, bool& paired) {
   std::size_t i = from;
@@ -59,10 +59,12 @@ std::size_t WordEnd(std::string_view text, std::size_t from, const TByteSet& sto
     if ((reach & 1) != 0) {
       end = i;
       const char c = text[i];
-      const bool more = i + 1 < text.size();
+      const bool more = i + 1 < text.size() && text[i + 1] != '\0';
       if (!In(stops, c)) reach |= 2;
       if (c == '$' && more && text[i + 1] != '{') reach |= 4;
-      if (c == '$' && more && text[i + 1] == '\\' && i + 2 < text.size()) reach |= 8;
+      if (c == '$' && more && text[i + 1] == '\\' && i + 2 < text.size() && text[i + 2] != '\0') {
+        reach |= 8;
+      }
       if (c == '\\' && backslashPairs && more) reach |= 4;
       paired = paired || reach > 3;
     }
@@ -205,6 +207,22 @@ void TPhpIniMachine::SkipBlanks() {
 bool TPhpIniMachine::TakeWord(Target target, const TByteSet& stops, bool backslashPairs) {
   bool paired = false;
   const std::size_t end = WordEnd(piece_, pos_, stops, backslashPairs, paired);
+  if (end == pos_ && (piece_[pos_] == '$' || piece_[pos_] == '\\')) {
+    if (pos_ + 1 < piece_.size()) {
+      Unknown(line_, "a NUL byte right after '$' or '\\'");
+      return false;
+    }
+    // A '$' or '\\' that ends the text pairs with nothing: PHP drops it from a value; a header or
+    // a key is not closed anyway.
+    if (mode_ != Mode::Value) AppendTo(target, piece_.substr(pos_, 1));
+    ++pos_;
+    return true;
+  }
+  if (end == piece_.size() && mode_ == Mode::Value && end - pos_ >= 2 &&
+      piece_.substr(end - 2) == "$\\") {
+    Unknown(line_, "a '$\\' at the very end of the file");  // which PHP reads erratically
+    return false;
+  }
   if (paired) {
     for (std::size_t p = pos_; p < end; ++p) {
       const char c = piece_[p];

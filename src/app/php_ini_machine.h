@@ -26,11 +26,11 @@ constexpr TByteSet ByteSet(std::string_view bytes) {
 
 inline bool In(const TByteSet& set, char c) { return set[static_cast<unsigned char>(c)]; }
 
-// Bytes that end a word: of a value, of a header (whose blanks are kept, but apart), of a key
-// (whose blanks belong to it). '$' and '\' are among them for the pairs they make (WordEnd).
+// Bytes that end a word: of a value (where blanks separate words), of a header or a key (whose
+// blanks belong to their words). '$' and '\' are among them for the pairs they make (WordEnd).
 constexpr TByteSet kValueWordStops = ByteSet(std::string_view(" \t\n\r;\"'$|&^~!()=\0", 17));
-constexpr TByteSet kHeaderWordStops = ByteSet(" \t\n\r;\"'$\\]");
-constexpr TByteSet kKeyWordStops = ByteSet("\n\r;\"'$\\]");
+constexpr TByteSet kHeaderWordStops = ByteSet("\n\r;\"'$\\]");
+constexpr TByteSet kKeyWordStops = kHeaderWordStops;
 
 class TPhpIniMachine {
  public:

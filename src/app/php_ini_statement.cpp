@@ -203,12 +203,12 @@ void TPhpIniMachine::StepSection() {
   switch (c) {
     case ' ':
     case '\t': {
+      // Blanks before a double quote are dropped; others begin a word.
       const std::size_t from = pos_;
       SkipBlanks();
-      // Blanks before a double quote are dropped, all others kept.
-      if (pos_ == piece_.size() || piece_[pos_] != '"')
-        AppendList(piece_.substr(from, pos_ - from));
-      return;
+      if (pos_ < piece_.size() && piece_[pos_] == '"') return;
+      pos_ = from;
+      break;
     }
     case '"':
       ++pos_;

@@ -85,7 +85,8 @@ const char* const kHeaderParts[] = {"PHP",          "curl",
                                     "PATH=${HOME}", "a$b",
                                     "a\\b",         "\"HOST \" k2",
                                     "HOST=k2",      "host=H",
-                                    "PATH=h",       "x$\\]"};
+                                    "PATH=h",       "x$\\]",
+                                    "PATH=a ",      "HOST=b\t"};
 const char* const kKeys[] = {"",      "x",   "1",  "05", " 7",   "E_ALL", "\"q\"", "'r'",
                              "${k1}", "a b", "-1", "x ", "\"\"", "On",    "5"};
 
@@ -153,7 +154,8 @@ std::string TPhpIniGenerator::Header(TGeneratedIni& ini) {
   std::string content;
   for (std::size_t parts = Pick(3); parts > 0; --parts) content += OneOf(kHeaderParts);
   // PHP files a PATH/HOST section's settings under the rest of its name.
-  for (const char* scope : {"/www", "/x", "dev", "dev.example", "X", "/q", "h", "k2", "H"}) {
+  for (const char* scope : {"/www", "/x", "dev", "dev.example", "X", "/q", "h", "k2", "H", "a ",
+                            "b\t", "a/q", "a ${HOME}"}) {
     ini.names.insert(scope);
   }
   if (Chance(2)) content += lineEnd_.empty() ? "\n" : lineEnd_;  // a header cut by a line end

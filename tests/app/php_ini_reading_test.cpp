@@ -8,6 +8,7 @@
 #include <random>
 
 #include "php_ini_generator.h"
+#include "php_ini_pieces.h"
 
 namespace velmora {
 namespace {
@@ -80,6 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReadingCase{"a $ pairs with the next byte, a line end too", "a = x$;y\nb = x$\nc\n",
                     "a=x$;y; b=x$\nc"},
         ReadingCase{"$\\ takes one more byte", "a = x$\\;y\n", "a=x$\\;y"},
+        ReadingCase{"a $ at the very end of the text", "a = x$", "a=x"},
+        ReadingCase{"$\\ at the very end of the text", "a = 1\nb = x$\\", "a=1; !unknown@2"},
         ReadingCase{"on off yes no true false none null", "a=On\nb=oFF\nc=yes\nd=NONE\ne=null\n",
                     "a=1; b=; c=1; d=; e="},
         ReadingCase{"a keyword only as the whole value", "a = \"On\"\nb = Onx\nc = On x\n",
@@ -212,21 +215,6 @@ TEST(PhpIniReadingEvents, ProblemsNameTheLineAndWhatPhpDoes) {
   EXPECT_EQ(EventsOf({"a = ${X}\n"}), "set \"a\" = \"${X}\" (inexact) lines 1-1 bytes 0-8\n");
 }
 
-// The text cut into its lines, each with its line end.
-std::vector<std::string_view> Lines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  std::size_t begin = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const bool crlf = text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n';
-    if (text[i] == '\n' || (text[i] == '\r' && !crlf)) {
-      lines.push_back(text.substr(begin, i + 1 - begin));
-      begin = i + 1;
-    }
-  }
-  if (begin < text.size()) lines.push_back(text.substr(begin));
-  return lines;
-}
-
 TEST(PhpIniReadingEvents, SameEventsWhateverThePiecesOfLines) {
   test::TPhpIniGenerator generator(424242);
   std::mt19937 random(7);
@@ -234,7 +222,7 @@ TEST(PhpIniReadingEvents, SameEventsWhateverThePiecesOfLines) {
     const std::string text = generator.Next().text;
     SCOPED_TRACE(testing::PrintToString(text));
     const std::string whole = EventsOf({text});
-    const std::vector<std::string_view> lines = Lines(text);
+    const std::vector<std::string_view> lines = test::LinesOf(text);
     ASSERT_EQ(EventsOf(lines), whole);
     // Groups of a few lines.
     std::vector<std::string_view> groups;
