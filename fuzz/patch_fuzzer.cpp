@@ -4,8 +4,8 @@
 // - decoding refuses exactly what cannot pass into the working code page (odd or broken UTF-16)
 //   and never changes an accepted text;
 // - every non-blank line survives, normalised or as it stood, in order;
-// - the saved bytes are the text the check read, they read back to the document's model, and
-//   laying that out again gives the same bytes;
+// - the saved bytes are the text the check read, the document then stands for what they read
+//   back as, and laying it out again gives the same bytes;
 // - the check refuses exactly when the model says PHP would not read both settings as the value,
 //   or would read another setting otherwise than before; where the model cannot tell, it never
 //   refuses.
@@ -98,23 +98,22 @@ bool ReadsSetting(const TPhpIniOutcome& outcome, std::string_view key, const std
          outcome.inexact.count(found->first) == 0;
 }
 
-bool SameModel(const TCustomIniFile& a, const TCustomIniFile& b) {
-  const TIniFileSectionList& x = a.Sections();
-  const TIniFileSectionList& y = b.Sections();
-  if (x.size() != y.size()) return false;
-  for (std::size_t i = 0; i < x.size(); ++i) {
-    if (x[i].Kind != y[i].Kind || x[i].SectionName != y[i].SectionName ||
-        x[i].Entries.size() != y[i].Entries.size()) {
-      return false;
-    }
-    for (std::size_t j = 0; j < x[i].Entries.size(); ++j) {
-      const TIniFileKey& k = x[i].Entries[j];
-      const TIniFileKey& l = y[i].Entries[j];
-      if (k.KeyName != l.KeyName || k.KeyValue != l.KeyValue || k.Loose != l.Loose) return false;
-    }
+// Hands on what a save hands its check, and keeps a copy of it.
+class TRecordingCheck final : public TSaveCheck {
+ public:
+  explicit TRecordingCheck(TSaveCheck* check) : check_(check) {}
+  void Read(std::string_view piece) override {
+    text.append(piece);
+    if (check_ != nullptr) check_->Read(piece);
   }
-  return true;
-}
+  void Finish() override {
+    if (check_ != nullptr) check_->Finish();
+  }
+  std::string text;
+
+ private:
+  TSaveCheck* check_;
+};
 
 void CheckPatch(const std::string& input) {
   const TByteOrderMark mark = DetectByteOrderMark(input);
@@ -144,14 +143,15 @@ void CheckPatch(const std::string& input) {
       ChangeForCertBundle(*document, PhpIniValue(value), value);
   // The file a save writes begins with this mark, and PHP reads it first.
   const std::string savedMark = document->WithBom() ? document->TextEncoding()->Preamble() : "";
-  const std::string text = document->TextToSave();
+  TRecordingCheck recorded(check.get());
   bool refused = false;
   std::string saved;
   try {
-    saved = document->Save(check.get());
+    saved = document->Save(&recorded);
   } catch (const ESaveRefused&) {
     refused = true;
   }
+  const std::string& text = recorded.text;
 
   const TPhpIniOutcome before = ReadPhpIni(savedMark + oldText);
   const TPhpIniOutcome after = ReadPhpIni(text);
@@ -171,8 +171,11 @@ void CheckPatch(const std::string& input) {
   Require(saved == text, "the saved bytes are not the text the check read");
   Require(!FirstLostLine(oldText, text.substr(savedMark.size()), {"curl.cainfo", "openssl.cafile"}),
           "the patch lost a line");
+  // The document now stands for what the saved bytes read back as: its text is theirs (so its
+  // model, made from that text, is the model they read back to), and laying it out again gives
+  // the same bytes.
   const TMemoryIniFile reread(saved);
-  Require(SameModel(*document, reread), "the saved bytes read back to another model");
+  Require(document->Text() == reread.Text(), "the saved bytes read back to another text");
   Require(document->Save() == saved, "laying out the document read back gave other bytes");
 }
 
