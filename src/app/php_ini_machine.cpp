@@ -264,6 +264,7 @@ void TPhpIniMachine::EndPosition(std::size_t& lastLine, std::size_t& end) const 
 
 void TPhpIniMachine::AppendTo(Target target, std::string_view bytes) {
   if (target == Target::List) return AppendList(bytes);
+  if (target == Target::Nothing) return;
   // A key past 1 MiB: PHP's key is longer than the one kept, which then only describes it.
   const std::size_t room = key_.size() < kMaxText ? kMaxText - key_.size() : 0;
   if (bytes.size() > room) keyExact_ = false;

@@ -60,8 +60,8 @@ class TPhpIniMachine {
     std::int32_t number;    // the left operand, when exact
     std::size_t textBegin;  // its description in frameText_, when not exact
   };
-  // Which buffer a quote or a word is read into.
-  enum class Target : std::uint8_t { List, Key };
+  // Which buffer a quote or a word is read into: the value or header, the key, or none.
+  enum class Target : std::uint8_t { List, Key, Nothing };
 
   static constexpr std::size_t kMaxText = std::size_t{1} << 20;
 

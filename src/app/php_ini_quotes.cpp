@@ -76,12 +76,11 @@ void TPhpIniMachine::ScanRaw() {
         return SyntaxError(openLine_, "a quoted part after a complete value");
       }
       if (mode_ == Mode::Value && rawInList_ && openLine_ != line_) {
+        const std::string first = std::to_string(openLine_);
+        const std::string last = std::to_string(line_);
         Problem(TPhpProblem::Kind::QuoteRunsOn, openLine_, line_, false,
-                "line " + std::to_string(openLine_) +
-                    " holds a ' that PHP reads as the start of a "
-                    "quote closed only on line " +
-                    std::to_string(line_) + ", so lines " + std::to_string(openLine_) + " to " +
-                    std::to_string(line_) + " make one value");
+                "line " + first + " holds a ' that PHP reads as the start of a quote closed only " +
+                    "on line " + last + ", so lines " + first + " to " + last + " make one value");
       }
       return;
     }
@@ -124,28 +123,23 @@ bool TPhpIniMachine::ScanVariable(Target target) {
 void TPhpIniMachine::OpenStrayRaw() {
   mode_ = Mode::AfterValue;
   ++pos_;
-  OpenQuote(Open::Raw,
-            Target::Key);  // the quoted bytes only end up in key_, which is not used any more
+  OpenQuote(Open::Raw, Target::Nothing);
 }
 
 // The end of the text inside a ' that was never closed.
 void TPhpIniMachine::EndOfText() {
   open_ = Open::None;
   const std::string line = "line " + std::to_string(openLine_);
-  if (mode_ == Mode::AfterValue) {
-    return Problem(TPhpProblem::Kind::UnclosedQuote, openLine_, 0, false,
-                   line +
-                       " holds a ' that is never closed, so PHP silently stops reading "
-                       "there: no setting after it exists");
-  }
+  bool silent = mode_ == Mode::AfterValue;
   if (mode_ == Mode::Value && rawInList_) {
     if (overflowBytes_ == 0) list_.resize(rawBegin_);
-    if (Complete()) {
-      return Problem(TPhpProblem::Kind::UnclosedQuote, openLine_, 0, false,
-                     line +
-                         " holds a ' that is never closed, so PHP silently stops reading "
-                         "there: no setting after it exists");
-    }
+    silent = Complete();  // the value before the quote, unless a '(' is open
+  }
+  if (silent) {
+    return Problem(TPhpProblem::Kind::UnclosedQuote, openLine_, 0, false,
+                   line +
+                       " holds a ' that is never closed, so PHP silently stops reading there: "
+                       "no setting after it exists");
   }
   Problem(TPhpProblem::Kind::UnclosedQuote, openLine_, 0, true,
           line +

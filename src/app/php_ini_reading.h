@@ -17,7 +17,8 @@ namespace velmora {
 // A section header as PHP reads it.
 struct TPhpSection {
   std::string_view name;  // the name as PHP takes it (quotes and escapes resolved)
-  bool exact;             // false when the name holds ${...}: `name` is then its source text
+  // False when the name holds ${...} (`name` then shows its source there) or passes 1 MiB.
+  bool exact;
   // A header whose name starts with PATH or HOST (any letter case) and is longer than that: every
   // later line is per-directory or per-host, whatever headers follow.
   bool scoping;
@@ -35,7 +36,8 @@ struct TPhpAssignment {
   bool indexed;          // `name[key] = v` or `name[] = v`: an entry of the array get_cfg_var(name)
   std::string_view key;  // the key of an indexed assignment; empty: appended after the last
   // What get_cfg_var(name) gives for it (for an indexed one: the entry's value), after constants,
-  // On/Off..., escapes and operators.
+  // On/Off..., escapes and operators. As with PHP, the value on a last line without a line end
+  // keeps its trailing blanks.
   std::string_view value;
   // False where the model cannot evaluate the value (an environment variable or an earlier
   // setting through ${...}, a constant whose value depends on the build, an integer PHP converts
@@ -54,13 +56,15 @@ struct TPhpAssignment {
 // Where PHP's reading goes astray.
 struct TPhpProblem {
   enum class Kind {
-    SyntaxError,    // PHP warns at start-up and ignores every setting after it
-    UnclosedQuote,  // a quote is never closed: nothing after it is read
-    QuoteRunsOn,    // a ' inside a value opens a quote closed only on a later line
-    Unknown,        // a construct the model does not know: it cannot tell what PHP does from there
+    SyntaxError,  // PHP warns at start-up and ignores every setting after it
+    // A quote is never closed: nothing from it on is read. PHP warns (a syntax error at the end)
+    // for a " and for a ' that opens a value, and says nothing for a ' after other parts.
+    UnclosedQuote,
+    QuoteRunsOn,  // a ' inside a value opens a quote closed only on a later line
+    Unknown,      // a construct the model does not know: it cannot tell what PHP does from there
   };
   Kind kind;
-  std::size_t line;     // where it starts
+  std::size_t line;     // where it starts (for a quote: the line of the opening quote)
   std::size_t endLine;  // QuoteRunsOn: the line of the closing quote; otherwise 0
   bool warns;           // PHP prints "PHP:  syntax error, ..." at start-up for it
   std::string message;  // a sentence a user can act on that names the line
@@ -79,8 +83,9 @@ class TPhpIniMachine;
 // Reads php.ini text as it streams past. The text arrives in pieces of whole lines, each with its
 // own line end (CR, LF or CR LF; a CR LF is never split between pieces); only the last piece may
 // end without one. Events come in the order of the text; their views are valid only during the
-// call. After a SyntaxError, an UnclosedQuote or an Unknown problem no further event comes. Memory
-// stays constant beyond the piece being read, except for one value being built (at most 1 MiB).
+// call. After a SyntaxError, an UnclosedQuote or an Unknown problem no further event comes. Beyond
+// the piece being read it holds only the statement being read (its value and key at most 1 MiB,
+// then described by a hash) and a fixed 8 KiB filter of the names set so far.
 class TPhpIniReader {
  public:
   explicit TPhpIniReader(TPhpIniListener& listener);

@@ -26,12 +26,12 @@ void TPhpIniMachine::StepStatement() {
   const std::size_t size = piece_.size();
   std::size_t p = pos_;
   std::size_t line = line_;
-  std::size_t lineBegin = lineBegin_;
+  std::size_t lineStart = lineBegin_ - base_;  // in the piece: the line began after its start
   // Past the line end at p.
   const auto passLineEnd = [&] {
     p += text[p] == '\r' && p + 1 < size && text[p + 1] == '\n' ? 2 : 1;
     ++line;
-    lineBegin = base_ + p;
+    lineStart = p;
   };
   while (p < size) {
     const char c = text[p];
@@ -51,7 +51,7 @@ void TPhpIniMachine::StepStatement() {
     const auto sync = [&] {
       pos_ = p;
       line_ = line;
-      lineBegin_ = lineBegin;
+      lineBegin_ = base_ + lineStart;
     };
     if (!In(kNameStops, c) && c != ' ') {
       // A name alone on its line sets nothing, unless it is On, Off...; "name = plain words".
@@ -78,11 +78,11 @@ void TPhpIniMachine::StepStatement() {
     if (mode_ != Mode::Statement) return;
     p = pos_;
     line = line_;
-    lineBegin = lineBegin_;
+    lineStart = lineBegin_ - base_;
   }
   pos_ = p;
   line_ = line;
-  lineBegin_ = lineBegin;
+  lineBegin_ = base_ + lineStart;
 }
 
 // The start of a statement other than a line end, a comment or a tab.

@@ -1,7 +1,9 @@
-// The model of PHP's php.ini reading against PHP itself: for thousands of generated files, whether
-// PHP complains at start-up and what get_cfg_var gives for every name must be what the model says.
-// The seed and the number of files come from VELMORA_PHP_INI_SEED and VELMORA_PHP_INI_FILES; the
-// files read differently are copied into the folder VELMORA_PHP_INI_KEEP names, if any.
+// The model of PHP's php.ini reading against PHP itself: for every one of many generated files,
+// whether PHP complains at start-up and what get_cfg_var gives for every name must be what the
+// model says. The seed and the number of files come from VELMORA_PHP_INI_SEED and
+// VELMORA_PHP_INI_FILES (1000 by default: PHP takes some 20 ms to start, so that is about 10 s
+// with two running at a time); the files read differently are copied into the folder
+// VELMORA_PHP_INI_KEEP names, if any.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

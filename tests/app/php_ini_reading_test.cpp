@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <sstream>
 
 #include "php_ini_generator.h"
 #include "php_ini_pieces.h"
@@ -31,8 +32,9 @@ std::string Render(const TPhpIniOutcome& outcome) {
   }
   for (const TPhpProblem& problem : outcome.problems) {
     if (!text.empty()) text += "; ";
-    text += "!"s + kKinds[static_cast<int>(problem.kind)] + "@" + std::to_string(problem.line);
-    if (problem.endLine != 0) text += "-" + std::to_string(problem.endLine);
+    text.append("!").append(kKinds[static_cast<int>(problem.kind)]).append("@");
+    text += std::to_string(problem.line);
+    if (problem.endLine != 0) text.append("-").append(std::to_string(problem.endLine));
     if (problem.warns) text += "w";
   }
   return text;
@@ -155,29 +157,34 @@ class TRecorder : public TPhpIniListener {
   std::string events;
 
   void OnSection(const TPhpSection& section) override {
-    events += "section " + testing::PrintToString(std::string(section.name)) +
-              (section.scoping ? " scope " + std::string(section.scope) : "") +
-              Span(section.line, section.lastLine, section.begin, section.end);
+    std::ostringstream event;
+    event << "section " << testing::PrintToString(std::string(section.name));
+    if (section.scoping) event << " scope " << section.scope;
+    events += event.str() + Span(section.line, section.lastLine, section.begin, section.end);
   }
   void OnAssignment(const TPhpAssignment& assignment) override {
-    events += "set " + testing::PrintToString(std::string(assignment.name)) +
-              (assignment.indexed ? "[" + std::string(assignment.key) + "]" : "") + " = " +
-              testing::PrintToString(std::string(assignment.value)) +
-              (assignment.exact && assignment.keyExact ? "" : " (inexact)") +
-              (assignment.scoped ? " in " + std::string(assignment.scope) : "") +
+    std::ostringstream event;
+    event << "set " << testing::PrintToString(std::string(assignment.name));
+    if (assignment.indexed) event << "[" << assignment.key << "]";
+    event << " = " << testing::PrintToString(std::string(assignment.value));
+    if (!assignment.exact || !assignment.keyExact) event << " (inexact)";
+    if (assignment.scoped) event << " in " << assignment.scope;
+    events += event.str() +
               Span(assignment.firstLine, assignment.lastLine, assignment.begin, assignment.end);
   }
   void OnProblem(const TPhpProblem& problem) override {
-    events += "problem " + std::to_string(static_cast<int>(problem.kind)) + " " +
-              std::to_string(problem.line) + "-" + std::to_string(problem.endLine) +
-              (problem.warns ? " warns: " : ": ") + problem.message + "\n";
+    std::ostringstream event;
+    event << "problem " << static_cast<int>(problem.kind) << " " << problem.line << "-"
+          << problem.endLine << (problem.warns ? " warns: " : ": ") << problem.message << "\n";
+    events += event.str();
   }
 
  private:
   static std::string Span(std::size_t line, std::size_t lastLine, std::size_t begin,
                           std::size_t end) {
-    return " lines " + std::to_string(line) + "-" + std::to_string(lastLine) + " bytes " +
-           std::to_string(begin) + "-" + std::to_string(end) + "\n";
+    std::ostringstream span;
+    span << " lines " << line << "-" << lastLine << " bytes " << begin << "-" << end << "\n";
+    return span.str();
   }
 };
 
