@@ -171,6 +171,8 @@ bool TPhpIniMachine::ReadPlainAssignment(std::string_view name, std::size_t p) {
   // Blanks, or a comment, at the very end of the text: left to the full reading.
   const std::size_t lineEnd = p < size && text[p] == ';' ? FindLineEnd(p) : p;
   if (lineEnd == size || (text[lineEnd] != '\n' && text[lineEnd] != '\r')) return false;
+  // A value past 1 MiB is described, not kept, whichever way it is read.
+  if (valueEnd - valueBegin > kMaxText) return false;
   std::string_view value(text + valueBegin, valueEnd - valueBegin);
   if (keyword != TPhpKeyword::None) value = keyword == TPhpKeyword::True ? "1" : "";
   pos_ = lineEnd;

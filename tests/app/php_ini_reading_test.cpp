@@ -222,6 +222,18 @@ TEST(PhpIniReadingEvents, ProblemsNameTheLineAndWhatPhpDoes) {
   EXPECT_EQ(EventsOf({"a = ${X}\n"}), "set \"a\" = \"${X}\" (inexact) lines 1-1 bytes 0-8\n");
 }
 
+// A value past 1 MiB is described by its length and a hash, however it is read: ended by a line
+// end (a plain value read at once) or by the end of the text.
+TEST(PhpIniReadingEvents, AValuePastOneMebibyteIsDescribedAlike) {
+  const std::string value(3 << 20, 'v');
+  const TPhpIniOutcome ended = ReadPhpIni("k = " + value + "\n");
+  const TPhpIniOutcome last = ReadPhpIni("k = " + value);
+  ASSERT_EQ(ended.globals.count("k"), 1u);
+  EXPECT_EQ(ended.inexact.count("k"), 1u);
+  EXPECT_EQ(ended.globals, last.globals);
+  EXPECT_EQ(ended.inexact, last.inexact);
+}
+
 TEST(PhpIniReadingEvents, SameEventsWhateverThePiecesOfLines) {
   test::TPhpIniGenerator generator(424242);
   std::mt19937 random(7);
