@@ -16,6 +16,7 @@
 #include <string>
 
 #include "app/cert_settings.h"
+#include "app/patch_check.h"
 #include "app/patch_document.h"
 #include "app/php_ini_reading.h"
 #include "app/php_value.h"
@@ -153,7 +154,8 @@ void CheckPatch(const std::string& input) {
   }
   const std::string& text = recorded.text;
 
-  const TPhpIniOutcome before = ReadPhpIni(savedMark + oldText);
+  // The blanks at the end of a last line without a line end are no setting's part once laid out.
+  const TPhpIniOutcome before = ReadPhpIniAsLaidOut(savedMark, oldText);
   const TPhpIniOutcome after = ReadPhpIni(text);
   if (check == nullptr || !CanTell(before) || !CanTell(after)) {
     Require(!refused, "the check refused where the model cannot tell");

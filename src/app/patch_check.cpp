@@ -10,6 +10,8 @@ namespace {
 
 constexpr std::size_t kSettings = std::size(kCertSettings);
 
+bool IsPhpBlank(char c) { return c == ' ' || c == '\t'; }
+
 // The byte-order mark PHP meets first in the file a save of `document` writes.
 std::string MarkOf(const TCustomIniFile& document) {
   const TEncoding* encoding = document.TextEncoding();
@@ -120,6 +122,37 @@ std::string FirstDifference(const TPhpIniOutcome& before, const TPhpIniOutcome& 
 
 }  // namespace
 
+TLaidOutReading::TLaidOutReading(TPhpIniListener& listener, std::string_view text,
+                                 std::size_t markLength)
+    : listener_(listener) {
+  const bool terminated = text.empty() || text.back() == '\n' || text.back() == '\r';
+  if (terminated) return;
+  std::size_t blanks = 0;
+  while (blanks < text.size() && IsPhpBlank(text[text.size() - 1 - blanks])) ++blanks;
+  unterminatedEnd_ = markLength + text.size();
+  trailingBlanks_ = blanks;
+}
+
+void TLaidOutReading::OnAssignment(const TPhpAssignment& assignment) {
+  if (assignment.end != unterminatedEnd_ || trailingBlanks_ == 0) {
+    return listener_.OnAssignment(assignment);
+  }
+  TPhpAssignment laidOut = assignment;
+  for (std::size_t n = 0;
+       n < trailingBlanks_ && !laidOut.value.empty() && IsPhpBlank(laidOut.value.back()); ++n) {
+    laidOut.value.remove_suffix(1);
+  }
+  listener_.OnAssignment(laidOut);
+}
+
+TPhpIniOutcome ReadPhpIniAsLaidOut(std::string_view mark, std::string_view text) {
+  TPhpGlobals globals;
+  TLaidOutReading listener(globals, text, mark.size());
+  TPhpIniReader reader(listener);
+  ReadMarkedText(reader, mark, text);
+  return {globals.Values(), globals.Inexact(), globals.Problems(), globals.Certain()};
+}
+
 bool TSettingsDigest::IsPatched(const TPhpAssignment& assignment) {
   return !assignment.scoped && IsCertName(assignment.name);
 }
@@ -168,9 +201,11 @@ void TSettingsDigest::Add(const TPhpAssignment& assignment) {
 TPhpReadingSurvey SurveyPhpReading(const TCustomIniFile& document) {
   TPhpReadingSurvey survey;
   const std::string mark = MarkOf(document);
-  TSurveyListener listener(survey, mark.size());
+  const std::string_view text = document.Text();
+  TSurveyListener surveyListener(survey, mark.size());
+  TLaidOutReading listener(surveyListener, text, mark.size());
   TPhpIniReader reader(listener);
-  ReadMarkedText(reader, mark, document.Text());
+  ReadMarkedText(reader, mark, text);
   return survey;
 }
 
@@ -250,9 +285,8 @@ std::string TPhpReadingCheck::Refusal() const {
   }
   // The fingerprints differ: compare what PHP ends with, which also tells the setting.
   const std::string mark = MarkOf(document_);
-  const std::string before = mark + std::string(document_.Text());
-  const std::string difference =
-      FirstDifference(ReadPhpIni(before), ReadPhpIni(document_.TextToSave()));
+  const std::string difference = FirstDifference(ReadPhpIniAsLaidOut(mark, document_.Text()),
+                                                 ReadPhpIni(document_.TextToSave()));
   if (difference.empty()) return {};
   if (survey_.problem) return survey_.problem->message;
   TLineFinder finder(BaseName(difference));

@@ -45,6 +45,26 @@ struct TPhpReadingSurvey {
   std::optional<TPhpProblem> problem;     // the first place PHP's reading goes astray
 };
 
+// PHP's reading of a text as it stands once laid out. On a last line without a line end PHP
+// keeps the blanks at the end of a value, which the layout's line end drops; that is no change of
+// the setting, so the value is handed on without them. Everything else passes as it is.
+class TLaidOutReading final : public TPhpIniListener {
+ public:
+  // `text` is the text read, after a mark of `markLength` bytes.
+  TLaidOutReading(TPhpIniListener& listener, std::string_view text, std::size_t markLength);
+  void OnSection(const TPhpSection& section) override { listener_.OnSection(section); }
+  void OnAssignment(const TPhpAssignment& assignment) override;
+  void OnProblem(const TPhpProblem& problem) override { listener_.OnProblem(problem); }
+
+ private:
+  TPhpIniListener& listener_;
+  std::size_t unterminatedEnd_ = kNoOffset;  // the end of a last line without a line end
+  std::size_t trailingBlanks_ = 0;           // the blanks that line ends with
+};
+
+// What PHP ends with after reading `text` with `mark` ahead of it, read as laid out.
+TPhpIniOutcome ReadPhpIniAsLaidOut(std::string_view mark, std::string_view text);
+
 // Reads `document`'s text as PHP will read the file its next save writes (mark first).
 TPhpReadingSurvey SurveyPhpReading(const TCustomIniFile& document);
 

@@ -344,12 +344,13 @@ void TPhpIniMachine::Problem(TPhpProblem::Kind kind, std::size_t line, std::size
   listener_.OnProblem(TPhpProblem{kind, line, endLine, warns, std::move(message)});
 }
 
-// Three bits of a 64 Kibit filter per name: with some thousand names set, a name that was not
-// set seldom finds all three of its bits.
+// Three bits of a 16 Kibit filter per name: with a thousand names set, a name that was not set
+// finds all three of its bits about once in 600 times (the model then cannot tell, and says so).
+// Small, as every reading of a short text makes one.
 void TPhpIniMachine::NoteGlobalName(std::string_view name) {
   const std::uint64_t hash = NameHash(name);
   for (int i = 0; i < 3; ++i) {
-    const std::uint64_t bit = (hash >> (i * 16)) & 0xFFFF;
+    const std::uint64_t bit = (hash >> (i * 16)) & 0x3FFF;
     globalNames_[bit >> 6] |= std::uint64_t{1} << (bit & 63);
   }
 }
@@ -357,7 +358,7 @@ void TPhpIniMachine::NoteGlobalName(std::string_view name) {
 bool TPhpIniMachine::MayBeGlobalName(std::string_view name) const {
   const std::uint64_t hash = NameHash(name);
   for (int i = 0; i < 3; ++i) {
-    const std::uint64_t bit = (hash >> (i * 16)) & 0xFFFF;
+    const std::uint64_t bit = (hash >> (i * 16)) & 0x3FFF;
     if ((globalNames_[bit >> 6] & (std::uint64_t{1} << (bit & 63))) == 0) return false;
   }
   return true;

@@ -189,7 +189,7 @@ class TPhpIniMachine {
   std::string scope_;
   // Global names set so far, as bits of a fixed filter: a PATH/HOST header named like one of
   // them makes PHP file the settings after it globally, which the model does not follow.
-  std::array<std::uint64_t, 1024> globalNames_{};
+  std::array<std::uint64_t, 256> globalNames_{};
 };
 
 }  // namespace velmora

@@ -20,6 +20,13 @@ struct TByteOrderMark {
 // that order; a mark counts only when all of its bytes are there.
 TByteOrderMark DetectByteOrderMark(std::string_view bytes);
 
+// True when a save must put an empty line ahead of `text` (the start of its layout): written
+// without a mark, text that begins with the bytes of one would read back as marked text of
+// another encoding.
+inline bool NeedsMarkGuard(std::string_view text, bool withBom) {
+  return !withBom && DetectByteOrderMark(text).length > 0;
+}
+
 // True when text of `encoding` passes to and from `ansiCodePage` unchanged, byte for byte.
 bool IsSameCodePage(const TEncoding& encoding, std::uint32_t ansiCodePage);
 

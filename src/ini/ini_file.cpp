@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "ini/ini_encoding.h"
 #include "ini/ini_layout.h"
 #include "ini/ini_walk.h"
 
@@ -229,6 +230,14 @@ void TCustomIniFile::TakeSavedLayout() const {
   if (!saved_) return;
   TLayoutText layout;
   EmitLayout(text_, edits_, layout);
+  // The text is what the save wrote, the empty line it may put first included.
+  if (NeedsMarkGuard(layout.text, withBom_)) {
+    layout.text.insert(0, kLineBreak);
+    for (TVerbatimLines& lines : layout.verbatim) {
+      lines.begin += kLineBreak.size();
+      lines.end += kLineBreak.size();
+    }
+  }
   storage_.reset();
   ownedText_ = std::move(layout.text);
   text_ = ownedText_;

@@ -69,7 +69,7 @@ class TLayoutWriter {
         encoding_(encoding),
         ansiCodePage_(AnsiCodePage()),
         converted_(!IsSameCodePage(encoding, ansiCodePage_)),
-        guardMark_(!withBom),
+        withBom_(withBom),
         path_(path),
         check_(check) {
     if (withBom && !encoding.Preamble().empty()) {
@@ -131,11 +131,11 @@ class TLayoutWriter {
     // blanks ahead of it) would be read back as marked text of another encoding; an empty line
     // first keeps it what it is. A piece holds whole lines, each ending in CR LF, which no mark
     // holds, so the first piece tells.
-    if (guardMark_ && DetectByteOrderMark(piece).length > 0) {
+    if (first_ && NeedsMarkGuard(piece, withBom_)) {
       guarded.append(kLineBreak).append(piece);
       piece = guarded;
     }
-    guardMark_ = false;
+    first_ = false;
     if (check_ != nullptr) check_->Read(piece);
     if (converted_) {
       encoded_.clear();
@@ -153,7 +153,8 @@ class TLayoutWriter {
   const TEncoding& encoding_;
   const std::uint32_t ansiCodePage_;
   const bool converted_;
-  bool guardMark_;
+  const bool withBom_;
+  bool first_ = true;
   const std::string& path_;
   TSaveCheck* const check_;
   std::unique_ptr<char[]> buffer_;  // lines not yet written; only ever written into

@@ -31,6 +31,16 @@ TEST_F(EditsTest, ChangeValueWritesNothingUntilTheOneSave) {
   EXPECT_EQ(ReadFileBytes(path_), "[A]\r\nk=2\r\n\r\n[B]\r\nx=z\r\n");
 }
 
+// A save puts an empty line first where the text would begin with the bytes of a byte-order mark;
+// the document then stands for the text written, that line included.
+TEST(MemoryEdits, AfterASaveTheTextIsTheOneWritten) {
+  TMemoryIniFile document("\n\xEF\xBB\xBF[a]\nk = v\n");
+  const std::string saved = document.Save();
+  EXPECT_EQ(saved, "\r\n\xEF\xBB\xBF[a]\r\nk=v\r\n");
+  EXPECT_EQ(document.Text(), saved);
+  EXPECT_EQ(TMemoryIniFile(saved).Text(), saved);
+}
+
 // A text, the changes made to it, and the file that saving it gives.
 struct EditCase {
   const char* name;
