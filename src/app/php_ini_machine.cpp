@@ -83,6 +83,7 @@ TPhpIniMachine::TPhpIniMachine(TPhpIniListener& listener) : listener_(listener) 
 
 void TPhpIniMachine::Read(std::string_view piece) {
   piece_ = piece;
+  nextCarriageReturn_ = kUnknownPosition;
   pos_ = 0;
   if (!started_) {
     started_ = true;
@@ -168,23 +169,19 @@ void TPhpIniMachine::Finish() {
 
 // --- lines and words ----------------------------------------------------------------------------
 
-// The first CR or LF at or after p, eight bytes at a time; the end of the piece if none.
+// The first CR or LF at or after p; the end of the piece if none. The next CR is remembered, as
+// most texts have one at every line end or none at all, so each is searched for once.
 std::size_t TPhpIniMachine::FindLineEnd(std::size_t p) const {
   const char* text = piece_.data();
-  for (; p + 8 <= piece_.size(); p += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, text + p, 8);
-    const std::uint64_t found = BytesEqual(word, '\n') | BytesEqual(word, '\r');
-    if (found != 0) {
-      if constexpr (std::endian::native == std::endian::little) {
-        return p + static_cast<std::size_t>(std::countr_zero(found)) / 8;
-      } else {
-        return p + static_cast<std::size_t>(std::countl_zero(found)) / 8;
-      }
-    }
+  if (nextCarriageReturn_ < p || nextCarriageReturn_ == kUnknownPosition) {
+    const void* found = std::memchr(text + p, '\r', piece_.size() - p);
+    nextCarriageReturn_ =
+        found != nullptr ? static_cast<std::size_t>(static_cast<const char*>(found) - text)
+                         : piece_.size();
   }
-  while (p < piece_.size() && text[p] != '\n' && text[p] != '\r') ++p;
-  return p;
+  const void* lineFeed = std::memchr(text + p, '\n', nextCarriageReturn_ - p);
+  return lineFeed != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lineFeed) - text)
+                             : nextCarriageReturn_;
 }
 
 void TPhpIniMachine::NoteLineEnd(std::size_t p) {

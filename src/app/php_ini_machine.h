@@ -68,6 +68,7 @@ class TPhpIniMachine {
   // The driver, lines and words (php_ini_machine.cpp).
   std::size_t Absolute(std::size_t p) const { return base_ + p; }
   std::size_t FindLineEnd(std::size_t p) const;
+  static constexpr std::size_t kUnknownPosition = static_cast<std::size_t>(-1);
   void NoteLineEnd(std::size_t p);  // the byte at p (LF, or a CR alone) ends a line
   void PassLineEnd();               // past the line end at pos_
   void SkipBlanks();
@@ -187,6 +188,8 @@ class TPhpIniMachine {
   std::size_t sectionVariableAt_ = 0;  // size of list_ at the first ${...}
   bool scoped_ = false;
   std::string scope_;
+  // The first CR of the piece at or after the last search for one; kUnknownPosition before.
+  mutable std::size_t nextCarriageReturn_ = kUnknownPosition;
   // Global names set so far, as bits of a fixed filter: a PATH/HOST header named like one of
   // them makes PHP file the settings after it globally, which the model does not follow.
   std::array<std::uint64_t, 256> globalNames_{};
