@@ -158,11 +158,9 @@ bool TSettingsDigest::IsPatched(const TPhpAssignment& assignment) {
 }
 
 void TSettingsDigest::Mix(std::uint64_t number) {
-  // Two independent mixes, so that texts PHP reads differently cannot collide by accident.
-  lanes_[0] = (lanes_[0] ^ number) * 0x100000001b3u;
-  lanes_[0] ^= lanes_[0] >> 29;
-  lanes_[1] = (lanes_[1] + number) * 0x9e3779b97f4a7c15u;
-  lanes_[1] ^= lanes_[1] >> 31;
+  // A multiply-and-fold mix of 64 bits: texts PHP reads differently collide about once in 2^64.
+  state_ = (state_ ^ number) * 0x9e3779b97f4a7c15u;
+  state_ ^= state_ >> 29;
 }
 
 void TSettingsDigest::Mix(std::string_view bytes) {

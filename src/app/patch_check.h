@@ -33,7 +33,7 @@ class TSettingsDigest {
   void Mix(std::string_view bytes);
   void Mix(std::uint64_t number);
 
-  std::array<std::uint64_t, 2> lanes_ = {0xcbf29ce484222325u, 0x84222325cbf29ce4u};
+  std::uint64_t state_ = 0xcbf29ce484222325u;
 };
 
 // What PHP reads of a document's text before the patch.

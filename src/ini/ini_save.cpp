@@ -63,15 +63,17 @@ class TLayoutWriter {
  public:
   // Writes the mark first when `withBom`. `path` names the document in errors. `check`, when
   // given, reads everything written, in the working code page.
+  // `expectedSize` is about the size of the layout, so the buffer seldom has to grow.
   TLayoutWriter(TStream& stream, const TEncoding& encoding, bool withBom, const std::string& path,
-                TSaveCheck* check)
+                TSaveCheck* check, std::size_t expectedSize)
       : stream_(stream),
         encoding_(encoding),
         ansiCodePage_(AnsiCodePage()),
         converted_(!IsSameCodePage(encoding, ansiCodePage_)),
         withBom_(withBom),
         path_(path),
-        check_(check) {
+        check_(check),
+        firstPiece_(std::clamp(expectedSize, kFirstPiece, kPieceSize)) {
     if (withBom && !encoding.Preamble().empty()) {
       if (check_ != nullptr) check_->Read(encoding.Preamble());
       WriteBytes(stream_, encoding.Preamble());
@@ -108,7 +110,7 @@ class TLayoutWriter {
   void MakeRoom(std::size_t size) {
     if (capacity_ < kPieceSize) {
       Grow(std::min(std::max(kPieceSize, size),
-                    std::max({used_ + size, 2 * capacity_, kFirstPiece})));
+                    std::max({used_ + size, 2 * capacity_, firstPiece_})));
       if (size <= capacity_ - used_) return;
     }
     Flush();
@@ -157,6 +159,7 @@ class TLayoutWriter {
   bool first_ = true;
   const std::string& path_;
   TSaveCheck* const check_;
+  const std::size_t firstPiece_;
   std::unique_ptr<char[]> buffer_;  // lines not yet written; only ever written into
   std::size_t capacity_ = 0;
   std::size_t used_ = 0;
@@ -204,8 +207,11 @@ std::string TCustomIniFile::TextToSave() const {
 
 void TCustomIniFile::WriteLayout(TStream& stream, TSaveCheck* check) const {
   const TEncoding* encoding = textEncoding_ != nullptr ? textEncoding_ : TEncoding::Ansi();
-  TLayoutWriter writer(stream, *encoding, withBom_, documentPath_, check);
-  EmitLayout(Text(), edits_, writer);
+  // The layout is about as long as the text: blank lines and blanks go, CR LF line ends come.
+  const std::string_view text = Text();
+  TLayoutWriter writer(stream, *encoding, withBom_, documentPath_, check,
+                       text.size() + text.size() / 8 + 256);
+  EmitLayout(text, edits_, writer);
   writer.Finish();
 }
 
