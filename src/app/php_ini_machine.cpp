@@ -33,13 +33,6 @@ std::uint64_t NameHash(std::string_view name) {
   return hash * 0xFF51AFD7ED558CCDull;
 }
 
-// Bit 7 of each byte of `word` that equals `byte` is set (and maybe some above the first).
-constexpr std::uint64_t BytesEqual(std::uint64_t word, char byte) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-  const std::uint64_t x = word ^ (kOnes * static_cast<unsigned char>(byte));
-  return (x - kOnes) & ~x & (kOnes << 7);
-}
-
 // Where the word at `from` ends: PHP takes the longest run of plain bytes (not in `stops`) and
 // pairs: '$' and the byte after it unless '{', '$' '\' and the byte after them, and with
 // `backslashPairs` '\' and the byte after it. A pair may hold any byte but NUL, a line end too.
