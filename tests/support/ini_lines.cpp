@@ -22,6 +22,17 @@ bool IsChanged(std::string_view t, const std::vector<std::string_view>& changedK
   return false;
 }
 
+// True when `written` is the trimmed line `t` in its normalised form (NormalisedLine), compared
+// without building that form.
+bool IsNormalisedForm(std::string_view written, std::string_view t) {
+  const std::size_t separator = t.find('=');
+  if (IsHeader(t) || IsCommentLine(t) || separator == std::string_view::npos) return written == t;
+  const std::string_view name = TrimBlanks(t.substr(0, separator));
+  const std::string_view value = TrimBlanks(t.substr(separator + 1));
+  return written.size() == name.size() + 1 + value.size() && written.starts_with(name) &&
+         written[name.size()] == '=' && written.ends_with(value);
+}
+
 }  // namespace
 
 std::string NormalisedLine(std::string_view t) {
@@ -40,9 +51,10 @@ std::optional<std::string> FirstLostLine(std::string_view input, std::string_vie
   for (std::string_view line : SplitLines(input)) {
     const std::string_view t = TrimBlanks(line);
     if (t.empty() || IsChanged(t, changedKeys)) continue;
-    const std::string expected = NormalisedLine(t);
-    while (next < written.size() && written[next] != expected && written[next] != line) ++next;
-    if (next == written.size()) return expected;
+    while (next < written.size() && !IsNormalisedForm(written[next], t) && written[next] != line) {
+      ++next;
+    }
+    if (next == written.size()) return NormalisedLine(t);
     ++next;
   }
   return std::nullopt;
