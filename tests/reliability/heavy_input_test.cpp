@@ -35,8 +35,10 @@ TEST(HeavyInput, LineOf100MiBIsKeptWhole) {
   PhpDirectory php;
   std::string input = "huge=";
   input.reserve(input.size() + (100u << 20));
+  // Letters only: PHP reads them as a plain value, where most punctuation would be a syntax error
+  // that drops every setting after it, and the run would rightly refuse.
   for (std::size_t i = 0; input.size() < (100u << 20); ++i)
-    input += static_cast<char>('!' + i % 90);
+    input += static_cast<char>('a' + i % 26);
   WriteFileBytes(php.At("php.ini"), input);
   // A line ahead of every header stays at the top, with no empty line after it.
   ExpectPatched(php, input, input + "\r\n" + AddedSections(php));
