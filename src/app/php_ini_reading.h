@@ -85,7 +85,7 @@ class TPhpIniMachine;
 // end without one. Events come in the order of the text; their views are valid only during the
 // call. After a SyntaxError, an UnclosedQuote or an Unknown problem no further event comes. Beyond
 // the piece being read it holds only the statement being read (its value and key at most 1 MiB,
-// then described by a hash) and a fixed 8 KiB filter of the names set so far.
+// then described by a hash) and a fixed 2 KiB filter of the names set so far.
 class TPhpIniReader {
  public:
   explicit TPhpIniReader(TPhpIniListener& listener);

@@ -9,7 +9,7 @@ exe=$1
 production=/usr/lib/php/8.2/php.ini-production
 if [ ! -x /usr/bin/php ] || [ ! -f "$production" ]; then
   echo "needs PHP 8.2"
-  exit 0
+  exit 77  # reported as skipped
 fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/velmora-wine-php-XXXXXX")
 trap 'rm -rf "$work"' EXIT
