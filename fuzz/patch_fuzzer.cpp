@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/cert_settings.h"
 #include "app/patch_check.h"
@@ -99,6 +100,31 @@ bool ReadsSetting(const TPhpIniOutcome& outcome, std::string_view key, const std
          outcome.inexact.count(found->first) == 0;
 }
 
+// The lines of the assignments PHP reads as one of the certificate settings: the patch sets
+// each of them in its own place, whatever the document takes the line's name to be (PHP reads
+// `]\topenssl.cafile=` as openssl.cafile, for one).
+class TCertAssignmentLines final : public TPhpIniListener {
+ public:
+  void OnAssignment(const TPhpAssignment& assignment) override {
+    if (assignment.scoped || assignment.indexed) return;
+    for (const TCertSetting& setting : kCertSettings) {
+      if (assignment.name != setting.key) continue;
+      for (std::size_t line = assignment.firstLine; line <= assignment.lastLine; ++line) {
+        lines.push_back(line);
+      }
+    }
+  }
+  std::vector<std::size_t> lines;
+};
+
+std::vector<std::size_t> CertAssignmentLines(std::string_view text) {
+  TCertAssignmentLines listener;
+  TPhpIniReader reader(listener);
+  reader.Read(text);
+  reader.Finish();
+  return std::move(listener.lines);
+}
+
 // Hands on what a save hands its check, and keeps a copy of it.
 class TRecordingCheck final : public TSaveCheck {
  public:
@@ -171,7 +197,8 @@ void CheckPatch(const std::string& input) {
   if (refused) return;
 
   Require(saved == text, "the saved bytes are not the text the check read");
-  Require(!FirstLostLine(oldText, text.substr(savedMark.size()), {"curl.cainfo", "openssl.cafile"}),
+  Require(!FirstLostLine(oldText, text.substr(savedMark.size()), {"curl.cainfo", "openssl.cafile"},
+                         CertAssignmentLines(oldText)),
           "the patch lost a line");
   // The document now stands for what the saved bytes read back as: its text is theirs (so its
   // model, made from that text, is the model they read back to), and laying it out again gives

@@ -1,5 +1,7 @@
 #include "ini_lines.h"
 
+#include <algorithm>
+
 #include "ini/ini_text.h"
 
 namespace velmora::test {
@@ -45,12 +47,16 @@ std::string NormalisedLine(std::string_view t) {
 }
 
 std::optional<std::string> FirstLostLine(std::string_view input, std::string_view saved,
-                                         const std::vector<std::string_view>& changedKeys) {
+                                         const std::vector<std::string_view>& changedKeys,
+                                         const std::vector<std::size_t>& changedLines) {
   const std::vector<std::string_view> written = SplitLines(saved);
   std::size_t next = 0;
+  std::size_t number = 0;
   for (std::string_view line : SplitLines(input)) {
+    ++number;
     const std::string_view t = TrimBlanks(line);
     if (t.empty() || IsChanged(t, changedKeys)) continue;
+    if (std::find(changedLines.begin(), changedLines.end(), number) != changedLines.end()) continue;
     while (next < written.size() && !IsNormalisedForm(written[next], t) && written[next] != line) {
       ++next;
     }
