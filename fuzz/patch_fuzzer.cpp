@@ -197,8 +197,12 @@ void CheckPatch(const std::string& input) {
   if (refused) return;
 
   Require(saved == text, "the saved bytes are not the text the check read");
-  Require(!FirstLostLine(oldText, text.substr(savedMark.size()), {"curl.cainfo", "openssl.cafile"},
-                         CertAssignmentLines(oldText)),
+  // The lines PHP reads as a certificate setting under another name cost one more reading of the
+  // old text, so they are looked up only for an input that seems to have lost a line.
+  const std::string_view newText = std::string_view(text).substr(savedMark.size());
+  const std::vector<std::string_view> certKeys = {"curl.cainfo", "openssl.cafile"};
+  Require(!FirstLostLine(oldText, newText, certKeys) ||
+              !FirstLostLine(oldText, newText, certKeys, CertAssignmentLines(oldText)),
           "the patch lost a line");
   // The document now stands for what the saved bytes read back as: its text is theirs (so its
   // model, made from that text, is the model they read back to), and laying it out again gives
