@@ -94,8 +94,8 @@ bool SameOtherSettings(const TPhpIniOutcome& a, const TPhpIniOutcome& b) {
   }
 }
 
-bool ReadsSetting(const TPhpIniOutcome& outcome, std::string_view key, const std::string& value) {
-  const auto found = outcome.globals.find(std::string(key));
+bool ReadsSetting(const TPhpIniOutcome& outcome, std::string_view key, std::string_view value) {
+  const auto found = outcome.globals.find(key);
   return found != outcome.globals.end() && found->second == value &&
          outcome.inexact.count(found->first) == 0;
 }
@@ -142,9 +142,9 @@ class TRecordingCheck final : public TSaveCheck {
   TSaveCheck* check_;
 };
 
-void CheckPatch(const std::string& input) {
+void CheckPatch(std::string_view input) {
   const TByteOrderMark mark = DetectByteOrderMark(input);
-  const std::string_view body = std::string_view(input).substr(mark.length);
+  const std::string_view body = input.substr(mark.length);
   const bool decodable =
       !IsUtf16(mark.encoding) || IsWholeUtf16(body, mark.encoding == TEncoding::Utf16Be());
   std::unique_ptr<TMemoryIniFile> document;
@@ -165,7 +165,7 @@ void CheckPatch(const std::string& input) {
     Require(oldText == body, "decoding changed a text of the working code page");
   }
 
-  const std::string value = kValues[input.size() % 2];
+  const std::string_view value = kValues[input.size() % 2];
   const std::unique_ptr<TSaveCheck> check =
       ChangeForCertBundle(*document, PhpIniValue(value), value);
   // The file a save writes begins with this mark, and PHP reads it first.
@@ -200,7 +200,7 @@ void CheckPatch(const std::string& input) {
   // The lines PHP reads as a certificate setting under another name cost one more reading of the
   // old text, so they are looked up only for an input that seems to have lost a line.
   const std::string_view newText = std::string_view(text).substr(savedMark.size());
-  const std::vector<std::string_view> certKeys = {"curl.cainfo", "openssl.cafile"};
+  static const std::vector<std::string_view> certKeys = {"curl.cainfo", "openssl.cafile"};
   Require(!FirstLostLine(oldText, newText, certKeys) ||
               !FirstLostLine(oldText, newText, certKeys, CertAssignmentLines(oldText)),
           "the patch lost a line");
@@ -216,6 +216,6 @@ void CheckPatch(const std::string& input) {
 }  // namespace velmora
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  velmora::CheckPatch(std::string(reinterpret_cast<const char*>(data), size));
+  velmora::CheckPatch(std::string_view(reinterpret_cast<const char*>(data), size));
   return 0;
 }

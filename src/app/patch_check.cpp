@@ -150,7 +150,7 @@ TPhpIniOutcome ReadPhpIniAsLaidOut(std::string_view mark, std::string_view text)
   TLaidOutReading listener(globals, text, mark.size());
   TPhpIniReader reader(listener);
   ReadMarkedText(reader, mark, text);
-  return {globals.Values(), globals.Inexact(), globals.Problems(), globals.Certain()};
+  return std::move(globals).TakeOutcome();
 }
 
 bool TSettingsDigest::IsPatched(const TPhpAssignment& assignment) {

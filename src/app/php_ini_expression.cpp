@@ -7,6 +7,11 @@ namespace {
 
 constexpr std::size_t kMaxFrames = 256;
 
+// A longer description of a value made by operators is carried on by its length and hash: each
+// operator of a chain then copies a few dozen bytes, not the whole chain before it, which made a
+// long line of them take minutes.
+constexpr std::size_t kMaxDescription = 256;
+
 }  // namespace
 
 void TPhpIniMachine::BeginValue() {
@@ -274,7 +279,8 @@ void TPhpIniMachine::ApplyUnary(char op) {
   if (operand.exact) {
     return SetNumber(op == '~' ? ~operand.value : (operand.value == 0 ? 1 : 0));
   }
-  std::string description(1, op);
+  std::string& description = operatorText_;
+  description.assign(1, op);
   AppendCurrentText(description);
   SetDescription(description);
 }
@@ -291,7 +297,8 @@ void TPhpIniMachine::ApplyBinary(const Frame& frame) {
         return SetNumber(frame.number ^ right.value);
     }
   }
-  std::string description = "(";
+  std::string& description = operatorText_;
+  description.assign(1, '(');
   if (frame.exact) {
     AppendPhpInteger(description, frame.number);
   } else {
@@ -300,7 +307,8 @@ void TPhpIniMachine::ApplyBinary(const Frame& frame) {
   }
   description += frame.op;
   AppendCurrentText(description);
-  SetDescription(description + ")");
+  description += ')';
+  SetDescription(description);
 }
 
 void TPhpIniMachine::SetNumber(std::int32_t number) {
@@ -311,7 +319,7 @@ void TPhpIniMachine::SetNumber(std::int32_t number) {
 
 void TPhpIniMachine::SetDescription(const std::string& description) {
   ClearList();
-  AppendList(description);
+  AppendList(description.size() > kMaxDescription ? ShortDescription(description) : description);
   numeric_ = true;
   exact_ = false;
 }

@@ -2,6 +2,7 @@
 // every name, as get_cfg_var gives it; and the reader's own front.
 #include <charconv>
 #include <limits>
+#include <utility>
 
 #include "app/php_ini_machine.h"
 
@@ -37,10 +38,8 @@ void TPhpGlobals::OnAssignment(const TPhpAssignment& assignment) {
   std::string entry(assignment.name);
   // A PATH/HOST section is an array under its scope, unless a global setting of that name came
   // first: then PHP files the section's settings globally.
-  if (assignment.scoped) {
-    if (values_.count(std::string(assignment.scope)) == 0) {
-      entry = std::string(assignment.scope).append("[").append(entry).append("]");
-    }
+  if (assignment.scoped && values_.find(assignment.scope) == values_.end()) {
+    entry = std::string(assignment.scope).append("[").append(entry).append("]");
   }
   if (assignment.indexed) {
     if (values_.erase(entry) != 0) inexact_.erase(entry);  // an array replaces a plain value
@@ -64,22 +63,32 @@ void TPhpGlobals::OnProblem(const TPhpProblem& problem) {
   problems_.push_back(problem);
 }
 
+TPhpIniOutcome TPhpGlobals::TakeOutcome() && {
+  return {std::move(values_), std::move(inexact_), std::move(problems_), certain_};
+}
+
 void TPhpGlobals::Set(const std::string& entry, std::string_view value, bool exact) {
-  EraseTree(entry);
-  values_[entry] = std::string(value);
+  // A plain value replaces an array of that name.
+  EraseElements(entry);
+  const auto at = values_.lower_bound(entry);
+  if (at != values_.end() && at->first == entry) {
+    at->second.assign(value);
+  } else {
+    values_.emplace_hint(at, entry, value);
+  }
   if (!exact) {
     inexact_.insert(entry);
     certain_ = false;
+  } else if (!inexact_.empty()) {
+    inexact_.erase(entry);
   }
 }
 
-void TPhpGlobals::EraseTree(const std::string& entry) {
-  values_.erase(entry);
-  inexact_.erase(entry);
-  const std::string prefix = entry + "[";
-  for (auto it = values_.lower_bound(prefix);
-       it != values_.end() && it->first.compare(0, prefix.size(), prefix) == 0;) {
-    inexact_.erase(it->first);
+void TPhpGlobals::EraseElements(const std::string& array) {
+  prefix_.assign(array).push_back('[');
+  for (auto it = values_.lower_bound(prefix_);
+       it != values_.end() && it->first.compare(0, prefix_.size(), prefix_) == 0;) {
+    if (!inexact_.empty()) inexact_.erase(it->first);
     it = values_.erase(it);
   }
 }
@@ -105,7 +114,7 @@ TPhpIniOutcome ReadPhpIni(std::string_view text) {
   TPhpIniReader reader(globals);
   reader.Read(text);
   reader.Finish();
-  return {globals.Values(), globals.Inexact(), globals.Problems(), globals.Certain()};
+  return std::move(globals).TakeOutcome();
 }
 
 }  // namespace velmora

@@ -16,6 +16,11 @@ std::uint64_t Hash(std::string_view bytes, std::uint64_t hash = 1469598103934665
   return hash;
 }
 
+void AppendHex(std::string& out, std::uint64_t number) {
+  static const char kHex[] = "0123456789abcdef";
+  for (int shift = 60; shift >= 0; shift -= 4) out += kHex[(number >> shift) & 15];
+}
+
 // A hash of a name from its length and its first and last eight bytes: what the filter of global
 // names needs (two names alike there only make it say "maybe").
 std::uint64_t NameHash(std::string_view name) {
@@ -69,10 +74,7 @@ std::size_t WordEnd(std::string_view text, std::size_t from, const TByteSet& sto
 
 }  // namespace
 
-TPhpIniMachine::TPhpIniMachine(TPhpIniListener& listener) : listener_(listener) {
-  frames_.reserve(16);
-  ClearList();
-}
+TPhpIniMachine::TPhpIniMachine(TPhpIniListener& listener) : listener_(listener) { ClearList(); }
 
 void TPhpIniMachine::Read(std::string_view piece) {
   piece_ = piece;
@@ -281,10 +283,15 @@ void TPhpIniMachine::AppendList(std::string_view bytes) {
 }
 
 std::string TPhpIniMachine::ListDescription() const {
-  static const char kHex[] = "0123456789abcdef";
   std::string description = list_ + "...<" + std::to_string(overflowBytes_) + " more bytes, hash ";
-  for (int shift = 60; shift >= 0; shift -= 4) description += kHex[(overflowHash_ >> shift) & 15];
+  AppendHex(description, overflowHash_);
   return description + ">";
+}
+
+std::string TPhpIniMachine::ShortDescription(std::string_view description) {
+  std::string shortened = "<expression of " + std::to_string(description.size()) + " bytes, hash ";
+  AppendHex(shortened, Hash(description));
+  return shortened + ">";
 }
 
 // --- events -------------------------------------------------------------------------------------

@@ -81,6 +81,8 @@ class TPhpIniMachine {
   void ClearList();
   void AppendList(std::string_view bytes);
   std::string ListDescription() const;
+  // A description of a value made by operators, by its length and hash.
+  static std::string ShortDescription(std::string_view description);
 
   // Events (php_ini_machine.cpp).
   void EmitAssignment(std::string_view value, bool exact);
@@ -175,6 +177,7 @@ class TPhpIniMachine {
   std::int32_t number_ = 0;
   std::vector<Frame> frames_;
   std::string frameText_;
+  std::string operatorText_;  // the description an operator is making, kept for its room
   std::size_t wordBegin_ = 0;        // start of the current word in list_
   bool wordStartedList_ = false;     // the current word began the list
   bool wordFirst_ = false;           // ... right after '='

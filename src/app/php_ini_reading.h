@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -100,6 +101,18 @@ class TPhpIniReader {
   std::unique_ptr<TPhpIniMachine> machine_;
 };
 
+// Entries of the configuration by name; looked up by views as well.
+using TPhpValues = std::map<std::string, std::string, std::less<>>;
+using TPhpNames = std::set<std::string, std::less<>>;
+
+// What PHP ends with after reading a whole text.
+struct TPhpIniOutcome {
+  TPhpValues globals;  // TPhpGlobals::Values()
+  TPhpNames inexact;   // TPhpGlobals::Inexact()
+  std::vector<TPhpProblem> problems;
+  bool certain = true;  // false when an Unknown problem or an inexact value took part
+};
+
 // The global configuration PHP ends with, built from a reader's events: what get_cfg_var(name)
 // gives for every name. An array is flattened into one entry per element, "name[key]", nested as
 // "name[key][key2]" (a PATH/HOST section is such an array, under its scope).
@@ -109,33 +122,30 @@ class TPhpGlobals : public TPhpIniListener {
   void OnAssignment(const TPhpAssignment& assignment) override;
   void OnProblem(const TPhpProblem& problem) override;
 
-  const std::map<std::string, std::string>& Values() const { return values_; }
+  const TPhpValues& Values() const { return values_; }
   // Entries of Values() whose value is a description of its source, not the value itself; and
   // the names of arrays that got an entry under a key the model cannot evaluate (their entries
   // are then not all known).
-  const std::set<std::string>& Inexact() const { return inexact_; }
+  const TPhpNames& Inexact() const { return inexact_; }
   const std::vector<TPhpProblem>& Problems() const { return problems_; }
   // False once an Unknown problem or an inexact value took part.
   bool Certain() const { return certain_; }
+  // All of the above, taken out of the reading.
+  TPhpIniOutcome TakeOutcome() &&;
 
  private:
   void Set(const std::string& entry, std::string_view value, bool exact);
-  void EraseTree(const std::string& entry);
+  void EraseElements(const std::string& array);
   std::string AppendKey(const std::string& array) const;
 
-  std::map<std::string, std::string> values_;
-  std::set<std::string> inexact_;
+  TPhpValues values_;
+  TPhpNames inexact_;
+  std::string prefix_;  // "name[" of the array whose elements are being erased
   std::vector<TPhpProblem> problems_;
   bool certain_ = true;
 };
 
 // Whole text at once, for tests and the fuzzer.
-struct TPhpIniOutcome {
-  std::map<std::string, std::string> globals;  // TPhpGlobals::Values()
-  std::set<std::string> inexact;               // TPhpGlobals::Inexact()
-  std::vector<TPhpProblem> problems;
-  bool certain = true;  // false when an Unknown problem or an inexact value took part
-};
 TPhpIniOutcome ReadPhpIni(std::string_view text);
 
 }  // namespace velmora

@@ -22,53 +22,71 @@ struct TKnownConstant {
 // The start-up constants whose value is the same on every PHP 8.2 build. The others PHP knows at
 // that point (PHP_VERSION, PHP_OS, PHP_EOL, PHP_INT_MAX, the install paths, ZEND_THREAD_SAFE...)
 // differ between builds and platforms; constants of extensions (M_PI, DIRECTORY_SEPARATOR) are
-// not known yet when php.ini is read, so PHP keeps those words as they are.
+// not known yet when php.ini is read, so PHP keeps those words as they are. Sorted by name.
 constexpr std::array<TKnownConstant, 39> kKnownConstants{{
-    {"E_ERROR", "1"},
-    {"E_WARNING", "2"},
-    {"E_PARSE", "4"},
-    {"E_NOTICE", "8"},
-    {"E_CORE_ERROR", "16"},
-    {"E_CORE_WARNING", "32"},
+    {"DEBUG_BACKTRACE_IGNORE_ARGS", "2"},
+    {"DEBUG_BACKTRACE_PROVIDE_OBJECT", "1"},
+    {"E_ALL", "32767"},
     {"E_COMPILE_ERROR", "64"},
     {"E_COMPILE_WARNING", "128"},
-    {"E_USER_ERROR", "256"},
-    {"E_USER_WARNING", "512"},
-    {"E_USER_NOTICE", "1024"},
-    {"E_STRICT", "2048"},
-    {"E_RECOVERABLE_ERROR", "4096"},
+    {"E_CORE_ERROR", "16"},
+    {"E_CORE_WARNING", "32"},
     {"E_DEPRECATED", "8192"},
+    {"E_ERROR", "1"},
+    {"E_NOTICE", "8"},
+    {"E_PARSE", "4"},
+    {"E_RECOVERABLE_ERROR", "4096"},
+    {"E_STRICT", "2048"},
     {"E_USER_DEPRECATED", "16384"},
-    {"E_ALL", "32767"},
-    {"DEBUG_BACKTRACE_PROVIDE_OBJECT", "1"},
-    {"DEBUG_BACKTRACE_IGNORE_ARGS", "2"},
-    {"PHP_OUTPUT_HANDLER_START", "1"},
-    {"PHP_OUTPUT_HANDLER_WRITE", "0"},
-    {"PHP_OUTPUT_HANDLER_FLUSH", "4"},
+    {"E_USER_ERROR", "256"},
+    {"E_USER_NOTICE", "1024"},
+    {"E_USER_WARNING", "512"},
+    {"E_WARNING", "2"},
     {"PHP_OUTPUT_HANDLER_CLEAN", "2"},
-    {"PHP_OUTPUT_HANDLER_FINAL", "8"},
-    {"PHP_OUTPUT_HANDLER_CONT", "0"},
-    {"PHP_OUTPUT_HANDLER_END", "8"},
     {"PHP_OUTPUT_HANDLER_CLEANABLE", "16"},
+    {"PHP_OUTPUT_HANDLER_CONT", "0"},
+    {"PHP_OUTPUT_HANDLER_DISABLED", "8192"},
+    {"PHP_OUTPUT_HANDLER_END", "8"},
+    {"PHP_OUTPUT_HANDLER_FINAL", "8"},
+    {"PHP_OUTPUT_HANDLER_FLUSH", "4"},
     {"PHP_OUTPUT_HANDLER_FLUSHABLE", "32"},
     {"PHP_OUTPUT_HANDLER_REMOVABLE", "64"},
-    {"PHP_OUTPUT_HANDLER_STDFLAGS", "112"},
+    {"PHP_OUTPUT_HANDLER_START", "1"},
     {"PHP_OUTPUT_HANDLER_STARTED", "4096"},
-    {"PHP_OUTPUT_HANDLER_DISABLED", "8192"},
-    {"UPLOAD_ERR_OK", "0"},
-    {"UPLOAD_ERR_INI_SIZE", "1"},
-    {"UPLOAD_ERR_FORM_SIZE", "2"},
-    {"UPLOAD_ERR_PARTIAL", "3"},
-    {"UPLOAD_ERR_NO_FILE", "4"},
-    {"UPLOAD_ERR_NO_TMP_DIR", "6"},
+    {"PHP_OUTPUT_HANDLER_STDFLAGS", "112"},
+    {"PHP_OUTPUT_HANDLER_WRITE", "0"},
     {"UPLOAD_ERR_CANT_WRITE", "7"},
     {"UPLOAD_ERR_EXTENSION", "8"},
+    {"UPLOAD_ERR_FORM_SIZE", "2"},
+    {"UPLOAD_ERR_INI_SIZE", "1"},
+    {"UPLOAD_ERR_NO_FILE", "4"},
+    {"UPLOAD_ERR_NO_TMP_DIR", "6"},
+    {"UPLOAD_ERR_OK", "0"},
+    {"UPLOAD_ERR_PARTIAL", "3"},
 }};
 
 // Families of start-up constants: a word of these that is not known above may be a constant of
 // another build or version.
 constexpr std::array<std::string_view, 7> kConstantFamilies{
     {"PHP_", "ZEND_", "E_", "PEAR_", "DEFAULT_", "DEBUG_", "UPLOAD_ERR_"}};
+
+// The letters every known constant and every family begins with.
+constexpr std::string_view kFirstLetters = "DEPUZ";
+
+constexpr bool AllBeginWithFirstLetters() {
+  for (const TKnownConstant& known : kKnownConstants) {
+    if (kFirstLetters.find(known.name[0]) == std::string_view::npos) return false;
+  }
+  for (std::string_view family : kConstantFamilies) {
+    if (kFirstLetters.find(family[0]) == std::string_view::npos) return false;
+  }
+  return true;
+}
+static_assert(AllBeginWithFirstLetters());
+static_assert(std::is_sorted(kKnownConstants.begin(), kKnownConstants.end(),
+                             [](const TKnownConstant& a, const TKnownConstant& b) {
+                               return a.name < b.name;
+                             }));
 
 bool IsConstantName(std::string_view word) {
   if (word.empty() || (word[0] >= '0' && word[0] <= '9')) return false;
@@ -93,9 +111,16 @@ TPhpKeyword PhpKeywordOf(std::string_view word) {
 }
 
 TPhpConstant PhpConstantOf(std::string_view word) {
-  if (!IsConstantName(word)) return {TPhpConstant::Kind::Text, {}};
-  for (const TKnownConstant& known : kKnownConstants) {
-    if (known.name == word) return {TPhpConstant::Kind::Known, known.value};
+  // Most words of a value are told apart by their first byte.
+  if (word.empty() || kFirstLetters.find(word[0]) == std::string_view::npos ||
+      !IsConstantName(word)) {
+    return {TPhpConstant::Kind::Text, {}};
+  }
+  const auto known = std::lower_bound(
+      kKnownConstants.begin(), kKnownConstants.end(), word,
+      [](const TKnownConstant& constant, std::string_view name) { return constant.name < name; });
+  if (known != kKnownConstants.end() && known->name == word) {
+    return {TPhpConstant::Kind::Known, known->value};
   }
   for (std::string_view family : kConstantFamilies) {
     if (word.substr(0, family.size()) == family) return {TPhpConstant::Kind::Variable, {}};

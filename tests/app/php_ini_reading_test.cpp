@@ -234,6 +234,23 @@ TEST(PhpIniReadingEvents, AValuePastOneMebibyteIsDescribedAlike) {
   EXPECT_EQ(ended.inexact, last.inexact);
 }
 
+// A long chain of operators on values the model cannot evaluate ends as a short description:
+// copying the whole chain at every operator took a minute on a line of 64,000 of them. It still
+// tells one chain from another.
+TEST(PhpIniReadingEvents, ALongChainOfOperatorsIsDescribedShortly) {
+  const auto chain = [](const std::string& last) {
+    std::string value = "PHP_OS";
+    for (int i = 0; i < 20000; ++i) value += "&PHP_OS";
+    return "k = " + value + "&" + last + "\n";
+  };
+  const TPhpIniOutcome outcome = ReadPhpIni(chain("PHP_OS"));
+  ASSERT_EQ(outcome.globals.count("k"), 1u);
+  EXPECT_EQ(outcome.inexact.count("k"), 1u);
+  EXPECT_LT(outcome.globals.at("k").size(), 100u);
+  EXPECT_EQ(ReadPhpIni(chain("PHP_OS")).globals, outcome.globals);
+  EXPECT_NE(ReadPhpIni(chain("PHP_EOL")).globals.at("k"), outcome.globals.at("k"));
+}
+
 TEST(PhpIniReadingEvents, SameEventsWhateverThePiecesOfLines) {
   test::TPhpIniGenerator generator(424242);
   std::mt19937 random(7);

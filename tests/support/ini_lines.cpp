@@ -49,19 +49,21 @@ std::string NormalisedLine(std::string_view t) {
 std::optional<std::string> FirstLostLine(std::string_view input, std::string_view saved,
                                          const std::vector<std::string_view>& changedKeys,
                                          const std::vector<std::size_t>& changedLines) {
-  const std::vector<std::string_view> written = SplitLines(saved);
-  std::size_t next = 0;
+  // Both texts are walked once, side by side: each line of `input` is looked for after the
+  // written line that matched the one before it.
+  TLineCutter written(saved);
   std::size_t number = 0;
-  for (std::string_view line : SplitLines(input)) {
+  for (TLineCutter lines(input); !lines.Done();) {
+    const std::string_view line = lines.Next();
     ++number;
     const std::string_view t = TrimBlanks(line);
     if (t.empty() || IsChanged(t, changedKeys)) continue;
     if (std::find(changedLines.begin(), changedLines.end(), number) != changedLines.end()) continue;
-    while (next < written.size() && !IsNormalisedForm(written[next], t) && written[next] != line) {
-      ++next;
+    for (;;) {
+      if (written.Done()) return NormalisedLine(t);
+      const std::string_view candidate = written.Next();
+      if (IsNormalisedForm(candidate, t) || candidate == line) break;
     }
-    if (next == written.size()) return NormalisedLine(t);
-    ++next;
   }
   return std::nullopt;
 }
