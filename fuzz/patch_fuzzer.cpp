@@ -200,7 +200,11 @@ void CheckPatch(std::string_view input) {
   // The lines PHP reads as a certificate setting under another name cost one more reading of the
   // old text, so they are looked up only for an input that seems to have lost a line.
   const std::string_view newText = std::string_view(text).substr(savedMark.size());
-  static const std::vector<std::string_view> certKeys = {"curl.cainfo", "openssl.cafile"};
+  static const std::vector<std::string_view> certKeys = [] {
+    std::vector<std::string_view> keys;
+    for (const TCertSetting& setting : kCertSettings) keys.push_back(setting.key);
+    return keys;
+  }();
   Require(!FirstLostLine(oldText, newText, certKeys) ||
               !FirstLostLine(oldText, newText, certKeys, CertAssignmentLines(oldText)),
           "the patch lost a line");

@@ -70,19 +70,20 @@ constexpr std::array<TKnownConstant, 39> kKnownConstants{{
 constexpr std::array<std::string_view, 7> kConstantFamilies{
     {"PHP_", "ZEND_", "E_", "PEAR_", "DEFAULT_", "DEBUG_", "UPLOAD_ERR_"}};
 
-// The letters every known constant and every family begins with.
-constexpr std::string_view kFirstLetters = "DEPUZ";
-
-constexpr bool AllBeginWithFirstLetters() {
-  for (const TKnownConstant& known : kKnownConstants) {
-    if (kFirstLetters.find(known.name[0]) == std::string_view::npos) return false;
-  }
+constexpr bool InAFamily(std::string_view word) {
   for (std::string_view family : kConstantFamilies) {
-    if (kFirstLetters.find(family[0]) == std::string_view::npos) return false;
+    if (word.starts_with(family)) return true;
+  }
+  return false;
+}
+
+constexpr bool EveryKnownConstantInAFamily() {
+  for (const TKnownConstant& known : kKnownConstants) {
+    if (!InAFamily(known.name)) return false;
   }
   return true;
 }
-static_assert(AllBeginWithFirstLetters());
+static_assert(EveryKnownConstantInAFamily());
 static_assert(std::is_sorted(kKnownConstants.begin(), kKnownConstants.end(),
                              [](const TKnownConstant& a, const TKnownConstant& b) {
                                return a.name < b.name;
@@ -111,21 +112,15 @@ TPhpKeyword PhpKeywordOf(std::string_view word) {
 }
 
 TPhpConstant PhpConstantOf(std::string_view word) {
-  // Most words of a value are told apart by their first byte.
-  if (word.empty() || kFirstLetters.find(word[0]) == std::string_view::npos ||
-      !IsConstantName(word)) {
-    return {TPhpConstant::Kind::Text, {}};
-  }
+  // Every known constant belongs to a family, so a word of none is text.
+  if (!IsConstantName(word) || !InAFamily(word)) return {TPhpConstant::Kind::Text, {}};
   const auto known = std::lower_bound(
       kKnownConstants.begin(), kKnownConstants.end(), word,
       [](const TKnownConstant& constant, std::string_view name) { return constant.name < name; });
   if (known != kKnownConstants.end() && known->name == word) {
     return {TPhpConstant::Kind::Known, known->value};
   }
-  for (std::string_view family : kConstantFamilies) {
-    if (word.substr(0, family.size()) == family) return {TPhpConstant::Kind::Variable, {}};
-  }
-  return {TPhpConstant::Kind::Text, {}};
+  return {TPhpConstant::Kind::Variable, {}};
 }
 
 TPhpInteger PhpIntegerOf(std::string_view text) {

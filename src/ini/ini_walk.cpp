@@ -20,23 +20,11 @@ class TWalk {
         visitor_(visitor),
         from_(from),
         nextValue_(edits.values.lower_bound(from)) {
-    const auto byPlace = [](const TAddedSection& a, const TAddedSection& b) {
-      return a.before < b.before;
-    };
-    const std::vector<TAddedSection>& sections = edits.sections;
-    if (std::is_sorted(sections.begin(), sections.end(), byPlace)) {
-      // Added in the order they go in, as a patch adds them: taken as they stand.
-      nextAdded_ = static_cast<std::size_t>(
-          std::lower_bound(sections.begin(), sections.end(), TAddedSection{{}, from, {}}, byPlace) -
-          sections.begin());
-      return;
+    for (std::size_t i = 0; i < edits.sections.size(); ++i) {
+      if (edits.sections[i].before >= from) added_.push_back(i);
     }
-    inOrder_ = false;
-    for (std::size_t i = 0; i < sections.size(); ++i) {
-      if (sections[i].before >= from) order_.push_back(i);
-    }
-    std::stable_sort(order_.begin(), order_.end(), [&sections](std::size_t a, std::size_t b) {
-      return sections[a].before < sections[b].before;
+    std::stable_sort(added_.begin(), added_.end(), [&edits](std::size_t a, std::size_t b) {
+      return edits.sections[a].before < edits.sections[b].before;
     });
   }
 
@@ -101,11 +89,10 @@ class TWalk {
 
   // The added sections that go ahead of the text line at `offset`, each whole.
   bool AddSectionsBefore(std::size_t offset) {
-    const std::size_t count = inOrder_ ? edits_.sections.size() : order_.size();
-    for (; nextAdded_ < count && edits_.sections[AddedAt(nextAdded_)].before <= offset;
+    for (; nextAdded_ < added_.size() && edits_.sections[added_[nextAdded_]].before <= offset;
          ++nextAdded_) {
-      const TAddedSection& added = edits_.sections[AddedAt(nextAdded_)];
-      const TSectionRef ref{kNoOffset, AddedAt(nextAdded_)};
+      const TAddedSection& added = edits_.sections[added_[nextAdded_]];
+      const TSectionRef ref{kNoOffset, added_[nextAdded_]};
       kind_ = Kind::Header;
       current_ = ref;
       if (!visitor_.Section({added.name, TSectionKind::Header, ref, {}})) return false;
@@ -119,13 +106,8 @@ class TWalk {
   TDocumentVisitor& visitor_;
   const std::size_t from_;
   std::map<std::size_t, std::string>::const_iterator nextValue_;
-  // The added sections in document order, by number: as they were added when inOrder_, else as
-  // listed in order_ (those before `from` left out).
-  std::size_t AddedAt(std::size_t n) const { return inOrder_ ? n : order_[n]; }
-
-  bool inOrder_ = true;
-  std::vector<std::size_t> order_;
-  std::size_t nextAdded_ = 0;  // the next of them to come
+  std::vector<std::size_t> added_;  // the added sections still to come, in document order
+  std::size_t nextAdded_ = 0;
   Kind kind_ = Kind::None;
   TSectionRef current_;
   std::string_view line_;  // the text line being walked
