@@ -11,10 +11,19 @@ bool IsSlash(char c, PathStyle style) {
   return c == '/' || (style == PathStyle::Windows && c == '\\');
 }
 
+// True for a bare drive letter, as "C:".
+bool IsBareDrive(const std::string& path, PathStyle style) {
+  return style == PathStyle::Windows && path.size() == 2 && path[1] == ':';
+}
+
 // Creates `level` after its parents, outermost first.
 bool CreateLevel(const std::string& level, PathStyle style) {
   std::string dir = level;
-  if (!dir.empty() && IsSlash(dir.back(), style)) dir.pop_back();
+  // "C:" names the current directory on drive C:, so a drive's root keeps its separator.
+  if (!dir.empty() && IsSlash(dir.back(), style) &&
+      !IsBareDrive(dir.substr(0, dir.size() - 1), style)) {
+    dir.pop_back();
+  }
   if (style == PathStyle::Posix) {
     // POSIX names may repeat the separator; "a//b/" and "/" mean "a/b" and the root.
     while (!dir.empty() && dir.back() == '/') dir.pop_back();
@@ -32,7 +41,11 @@ bool CreateLevel(const std::string& level, PathStyle style) {
 bool CreateDirectoryTree(const std::string& path) {
   const PathStyle style = NativePathStyle();
   const std::string drive = PathDrivePart(path, style);
-  if (!drive.empty() && !IsUncDrive(drive) && !IsExistingDirectory(drive, true)) return false;
+  // The drive is asked for by its root: "C:" alone would name the current directory there.
+  if (!drive.empty() && !IsUncDrive(drive) &&
+      !IsExistingDirectory(IsBareDrive(drive, style) ? drive + "\\" : drive, true)) {
+    return false;
+  }
   if (path.empty()) throw EInOutError("Cannot create empty directory", 3);
   std::string p = path;
   if (style == PathStyle::Windows) {

@@ -22,6 +22,10 @@ class PhpDirectory {
                 const std::vector<std::string>& args = {}) const {
     return RunProcess(tool_, args, elsewhere_.Path(), target);
   }
+  // Runs the tool with `directory` as the current directory.
+  RunResult RunFrom(const std::string& directory) const {
+    return RunProcess(tool_, {}, directory, OutputTarget::Pipe);
+  }
 
   // The six banner lines as the tool writes them, CR LF after each.
   std::string Banner() const {

@@ -59,6 +59,19 @@ TEST(Tool, SecondRunGivesTheSameOutputAndBytesAndKeepsTheFirstBackup) {
   EXPECT_EQ(php.Entries(), (Names{"cert", "php.ini", "php.ini.bak"}));
 }
 
+TEST(Tool, RunFromTheRootOfItsDrivePatchesAsFromAnywhereElse) {
+  // A drive's root answers queries in its own way (wine marks the one mapped to "/" as a reparse
+  // point that holds no reparse data); it is also where a drive-relative name leads from another
+  // drive's current directory.
+  PhpDirectory php;
+  WriteFileBytes(php.At("php.ini"), kPhpIni);
+  const std::string root = php.Prefix().substr(0, php.Prefix().find(Separator()) + 1);
+  const RunResult run = php.RunFrom(root);
+  EXPECT_EQ(run.out, php.Banner() + php.OkLine());
+  EXPECT_EQ(ReadFileBytes(php.At("php.ini")), PatchedIni(php.CertValue()));
+  EXPECT_EQ(php.Entries(), (Names{"cert", "php.ini", "php.ini.bak"}));
+}
+
 TEST(Tool, MissingPhpIniWarnsAndChangesNothing) {
   PhpDirectory php;
   const RunResult run = php.Run();

@@ -54,6 +54,21 @@ TEST_F(Win32FileSystemTest, AMissingDriveMakesNothingAndAnswersFalse) {
   EXPECT_FALSE(IsExistingDirectory(drive + "\\php"));
 }
 
+TEST_F(Win32FileSystemTest, EveryFixedDrivesRootIsAnExistingDirectory) {
+  // Wine marks the root of the drive mapped to "/" as a reparse point with no reparse data.
+  const DWORD drives = GetLogicalDrives();
+  int checked = 0;
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    if ((drives & (1u << (letter - 'A'))) == 0) continue;
+    const std::string root = std::string(1, letter) + ":\\";
+    if (GetDriveTypeA(root.c_str()) != DRIVE_FIXED) continue;
+    EXPECT_TRUE(IsExistingDirectory(root)) << root;
+    EXPECT_FALSE(IsExistingFile(root)) << root;
+    ++checked;
+  }
+  EXPECT_GT(checked, 0);
+}
+
 TEST_F(Win32FileSystemTest, ATreeIsMadeBehindADriveLetterAndAnExtendedLengthPrefix) {
   ASSERT_EQ(dir.Path().substr(1, 2), ":\\") << "the temporary folder lies on a lettered drive";
   EXPECT_TRUE(CreateDirectoryTree(dir.Path() + "/php/cert/"));

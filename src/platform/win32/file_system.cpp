@@ -50,6 +50,7 @@ bool IsExistingEntry(const std::wstring& path, bool followLinks, bool wantDirect
     case win32::LinkState::TargetFound:
       return IsExistingEntry(target, false, wantDirectory);
     case win32::LinkState::OtherKind:
+    case win32::LinkState::NoLink:
       return true;
     case win32::LinkState::TargetMissing:
       break;

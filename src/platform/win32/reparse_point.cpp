@@ -40,16 +40,23 @@ std::optional<ReparseTarget> ReadReparsePoint(const std::wstring& path) {
   DWORD returned = 0;
   if (!DeviceIoControl(link.Get(), FSCTL_GET_REPARSE_POINT, nullptr, 0, buffer.data(),
                        kReparseBufferSize, &returned, nullptr)) {
-    SetLastError(ERROR_REPARSE_TAG_INVALID);
+    // An entry that carries the reparse attribute without holding reparse data says so, and keeps
+    // saying so for the caller: it is no link (wine marks the root of a drive mapped to "/" so).
+    if (GetLastError() != ERROR_NOT_A_REPARSE_POINT) SetLastError(ERROR_REPARSE_TAG_INVALID);
     return std::nullopt;
   }
   buffer.resize(returned);
-  return ParseReparseData(buffer);
+  std::optional<ReparseTarget> data = ParseReparseData(buffer);
+  if (!data) SetLastError(ERROR_REPARSE_TAG_INVALID);
+  return data;
 }
 
 LinkState FollowLink(const std::wstring& path, std::wstring& target) {
   const std::optional<ReparseTarget> data = ReadReparsePoint(path);
-  if (!data) return LinkState::TargetMissing;
+  if (!data) {
+    return GetLastError() == ERROR_NOT_A_REPARSE_POINT ? LinkState::NoLink
+                                                       : LinkState::TargetMissing;
+  }
   if (data->kind == ReparseKind::Other) {
     SetLastError(ERROR_REPARSE_TAG_INVALID);
     return LinkState::OtherKind;

@@ -9,13 +9,15 @@
 namespace velmora::win32 {
 
 // The reparse data of the entry at `path` itself (a link is opened, not followed). Empty when the
-// entry cannot be opened, is no reparse point, or its data is malformed.
+// entry cannot be opened, is no reparse point (the last error is then ERROR_NOT_A_REPARSE_POINT),
+// or its data is malformed.
 std::optional<ReparseTarget> ReadReparsePoint(const std::wstring& path);
 
 enum class LinkState {
   TargetFound,    // `target` holds the absolute path of an existing entry
   TargetMissing,  // the link cannot be read, or what it names is not there
   OtherKind,      // a reparse point that is no link: it stands for itself
+  NoLink,         // marked as a reparse point but holding no reparse data: it stands for itself
 };
 
 // Follows the link at `path` one level.
