@@ -34,6 +34,14 @@ INSTANTIATE_TEST_SUITE_P(
                     ValueCase{"/opt/${x}/cert.pem", "'/opt/${x}/cert.pem'"},
                     ValueCase{"/opt/$x/cert.pem", "/opt/$x/cert.pem"},
                     ValueCase{"/opt/say \"hi\"/cert.pem", "'/opt/say \"hi\"/cert.pem'"},
+                    // Words PHP reads as keywords or constants between blanks; inside a name
+                    // they are text.
+                    ValueCase{"/srv/PHP on USB/cert/cert.pem", "'/srv/PHP on USB/cert/cert.pem'"},
+                    ValueCase{"D:\\Tools No SSL\\cert\\cert.pem",
+                              "'D:\\Tools No SSL\\cert\\cert.pem'"},
+                    ValueCase{"/srv/a null b/cert.pem", "'/srv/a null b/cert.pem'"},
+                    ValueCase{"/srv/x E_ALL y/cert.pem", "'/srv/x E_ALL y/cert.pem'"},
+                    ValueCase{"/srv/online/yes_no/cert.pem", "/srv/online/yes_no/cert.pem"},
                     // A single quote forces double quotes, where \ " and $ must be escaped.
                     ValueCase{"C:\\it's\\cert.pem", "\"C:\\\\it's\\\\cert.pem\""},
                     ValueCase{"/o'k/\"q\"/${v}/cert.pem", "\"/o'k/\\\"q\\\"/\\${v}/cert.pem\""}));

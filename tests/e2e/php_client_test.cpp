@@ -88,6 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
         ClientCase{"production_x86", "/usr/lib/php/8.2/php.ini-production", "Program Files (x86)"},
         ClientCase{"development_semicolon", "/usr/lib/php/8.2/php.ini-development", "php;8.2"},
         ClientCase{"production_quotes", "/usr/lib/php/8.2/php.ini-production", "it's \"php\" ${x}"},
+        // Words PHP reads as a keyword or a constant when they stand between blanks.
+        ClientCase{"production_keywords", "/usr/lib/php/8.2/php.ini-production", "PHP on USB no E_ALL"},
         // The fix most users have tried by hand: a line at the end, which lands in [ffi], after
         // [curl], and which PHP reads last.
         ClientCase{"production_hand_fix", "/usr/lib/php/8.2/php.ini-production", "php",
