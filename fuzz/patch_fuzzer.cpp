@@ -7,8 +7,8 @@
 // - the saved bytes are the text the check read, the document then stands for what they read
 //   back as, and laying it out again gives the same bytes;
 // - the check refuses exactly when the model says PHP would not read both settings as the value,
-//   or would read another setting otherwise than before; where the model cannot tell, it never
-//   refuses.
+//   would read another setting otherwise than before, or would warn of a syntax error at start-up
+//   where it did not; where the model cannot tell, it never refuses.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -68,6 +68,14 @@ bool CanTell(const TPhpIniOutcome& outcome) {
     if (problem.kind == TPhpProblem::Kind::Unknown) return false;
   }
   return true;
+}
+
+// True when PHP warns of a syntax error at start-up for the text read.
+bool Warns(const TPhpIniOutcome& outcome) {
+  for (const TPhpProblem& problem : outcome.problems) {
+    if (problem.warns) return true;
+  }
+  return false;
 }
 
 bool IsCertName(std::string_view entry) {
@@ -190,7 +198,8 @@ void CheckPatch(std::string_view input) {
     for (const TCertSetting& setting : kCertSettings) {
       read = read && ReadsSetting(after, setting.key, value);
     }
-    const bool must = !read || !SameOtherSettings(before, after);
+    const bool must =
+        !read || !SameOtherSettings(before, after) || (Warns(after) && !Warns(before));
     Require(refused == must, refused ? "the check refused a text PHP reads as meant"
                                      : "the check let through a text PHP reads otherwise");
   }

@@ -62,6 +62,7 @@ class TSurveyListener final : public TPhpIniListener {
   void OnProblem(const TPhpProblem& problem) override {
     if (!survey_.problem) survey_.problem = problem;
     if (problem.kind == TPhpProblem::Kind::Unknown) survey_.certain = false;
+    if (problem.warns) survey_.warns = true;
   }
 
  private:
@@ -120,11 +121,45 @@ std::string FirstDifference(const TPhpIniOutcome& before, const TPhpIniOutcome& 
   return {};
 }
 
+// The exact value PHP reads for the last assignment of `statement` (whole lines) once a line end
+// follows it; empty when it reads none, or the model cannot tell it exactly.
+std::optional<std::string> ValueBeforeALineEnd(std::string_view statement) {
+  class TLastValue final : public TPhpIniListener {
+   public:
+    void OnAssignment(const TPhpAssignment& assignment) override {
+      value = assignment.exact ? std::optional<std::string>(assignment.value) : std::nullopt;
+    }
+    void OnProblem(const TPhpProblem&) override { failed = true; }
+    std::optional<std::string> value;
+    bool failed = false;
+  } last;
+  TPhpIniReader reader(last);
+  reader.Read(std::string(statement).append("\n"));
+  reader.Finish();
+  return last.failed ? std::nullopt : last.value;
+}
+
+// Why the new text would make PHP warn of a syntax error at start-up when `oldText` does not. The
+// cause is a last line without a line end (a bare word there, as `On`, is no error before the end
+// of the file), which the layout ends.
+std::string NewWarningRefusal(std::string_view oldText) {
+  const bool ended = oldText.empty() || oldText.back() == '\n' || oldText.back() == '\r';
+  if (ended) {
+    return "PHP would warn of a syntax error at start-up after the change: the layout cannot keep "
+           "the file as it stands";
+  }
+  std::size_t lines = 0;
+  for (TLineCutter cutter(oldText); !cutter.Done(); cutter.Next()) ++lines;
+  return "line " + std::to_string(lines) +
+         ", the last, has no line end; with the one the layout gives it, PHP would warn of a "
+         "syntax error at start-up: the layout cannot keep it";
+}
+
 }  // namespace
 
 TLaidOutReading::TLaidOutReading(TPhpIniListener& listener, std::string_view text,
                                  std::size_t markLength)
-    : listener_(listener) {
+    : listener_(listener), text_(text), markLength_(markLength) {
   const bool terminated = text.empty() || text.back() == '\n' || text.back() == '\r';
   if (terminated) return;
   std::size_t blanks = 0;
@@ -138,9 +173,19 @@ void TLaidOutReading::OnAssignment(const TPhpAssignment& assignment) {
     return listener_.OnAssignment(assignment);
   }
   TPhpAssignment laidOut = assignment;
-  for (std::size_t n = 0;
-       n < trailingBlanks_ && !laidOut.value.empty() && IsPhpBlank(laidOut.value.back()); ++n) {
-    laidOut.value.remove_suffix(1);
+  // Once laid out the line has a line end, and PHP reads the statement as it then stands: the
+  // blanks after a bare part of the value go, those inside a quote stay, and after a closing
+  // double quote or a comment there were none to keep.
+  const std::size_t begin = assignment.begin > markLength_ ? assignment.begin - markLength_ : 0;
+  const std::optional<std::string> value =
+      assignment.exact ? ValueBeforeALineEnd(text_.substr(begin)) : std::nullopt;
+  if (value) {
+    laidOut.value = *value;
+  } else {
+    for (std::size_t n = 0;
+         n < trailingBlanks_ && !laidOut.value.empty() && IsPhpBlank(laidOut.value.back()); ++n) {
+      laidOut.value.remove_suffix(1);
+    }
   }
   listener_.OnAssignment(laidOut);
 }
@@ -225,11 +270,13 @@ class TPhpReadingCheck::TListener final : public TPhpIniListener {
 
   void OnProblem(const TPhpProblem& problem) override {
     if (problem.kind == TPhpProblem::Kind::Unknown) certain = false;
+    if (problem.warns) warns = true;
   }
 
   TSettingsDigest digest;
   std::array<std::optional<std::string>, kSettings> values;
   bool certain = true;
+  bool warns = false;
 };
 
 TPhpReadingCheck::TPhpReadingCheck(const TCustomIniFile& document, TPhpReadingSurvey survey,
@@ -266,6 +313,8 @@ void TPhpReadingCheck::Finish() {
 }
 
 std::string TPhpReadingCheck::Refusal() const {
+  // A syntax error PHP would warn of at every start-up, where it read the file without one.
+  if (listener_->warns && !survey_.warns) return NewWarningRefusal(document_.Text());
   bool settingsRead = true;
   for (const std::optional<std::string>& value : listener_->values) {
     settingsRead = settingsRead && value == certValue_;

@@ -43,11 +43,13 @@ struct TPhpReadingSurvey {
   std::vector<TVerbatimLines> multiLine;  // settings and headers that run over several lines
   TSettingsDigest digest;                 // every other setting
   std::optional<TPhpProblem> problem;     // the first place PHP's reading goes astray
+  bool warns = false;                     // PHP warns of a syntax error at start-up
 };
 
 // PHP's reading of a text as it stands once laid out. On a last line without a line end PHP
-// keeps the blanks at the end of a value, which the layout's line end drops; that is no change of
-// the setting, so the value is handed on without them. Everything else passes as it is.
+// keeps the blanks after a bare value, which the layout's line end drops; that is no change of
+// the setting, so the value is handed on as PHP reads it with a line end. Everything else passes
+// as it is.
 class TLaidOutReading final : public TPhpIniListener {
  public:
   // `text` is the text read, after a mark of `markLength` bytes.
@@ -58,6 +60,8 @@ class TLaidOutReading final : public TPhpIniListener {
 
  private:
   TPhpIniListener& listener_;
+  std::string_view text_;
+  std::size_t markLength_;
   std::size_t unterminatedEnd_ = kNoOffset;  // the end of a last line without a line end
   std::size_t trailingBlanks_ = 0;           // the blanks that line ends with
 };

@@ -163,5 +163,59 @@ TEST(PhpPlacementProperty, PhpReadsTheBundleAndEverythingElseAsBefore) {
   EXPECT_GE(read.size(), inputs.size() / 2);
 }
 
+// A last line without a line end, which PHP reads to the end of the file and the layout ends.
+struct LastLineCase {
+  const char* line;
+  const char* readAfter;  // what PHP reads as b after the tool's "[OK]"; null: the tool refuses
+};
+
+TEST(PhpPlacement, ALastLineWithoutALineEndKeepsWhatPhpReadsOrIsRefused) {
+  if (!HasPhp()) GTEST_SKIP() << "needs a native build and PHP 8.2";
+  const std::vector<LastLineCase> cases = {
+      {"b = \"x \" ", "x "},      // blanks after the closing quote were never the value's
+      {"b = \"x\" \"\t\" ", "x\t"},
+      {"b = \"x \" ; c ", "x "},  // nor before a comment
+      {"b = 'x ' ", "x "},        // after a raw quote PHP keeps them only at the end of the file
+      {"b = x ", "x"},            // so after a bare value, which the layout trims
+      // A bare word is no syntax error just before the end of the file; with a line end it is.
+      {"yes", nullptr},
+  };
+  const std::string head = "[curl]\ncurl.cainfo = a\n[openssl]\nopenssl.cafile = b\n[x]\nb = 1\n";
+  TempDir files;
+  std::vector<std::string> inputs;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    inputs.push_back(files.Join("in" + std::to_string(i) + ".ini"));
+    WriteFileBytes(inputs.back(), head + cases[i].line);
+  }
+  const std::vector<PhpReading> before = ReadWithPhp(inputs, {"b"});
+  ASSERT_EQ(before.size(), cases.size());
+  PhpDirectory php;
+  std::vector<std::string> outputs;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].line);
+    EXPECT_EQ(before[i].complaints, "");
+    for (const std::string& name : php.Entries()) RemoveTree(php.At(name));
+    WriteFileBytes(php.At("php.ini"), head + cases[i].line);
+    const RunResult run = php.Run();
+    if (cases[i].readAfter == nullptr) {
+      EXPECT_NE(run.out.find("[ERROR]"), std::string::npos) << run.out;
+      EXPECT_EQ(ReadFileBytes(php.At("php.ini")), head + cases[i].line);
+      continue;
+    }
+    EXPECT_EQ(run.out, php.Banner() + php.OkLine());
+    outputs.push_back(files.Join("out" + std::to_string(i) + ".ini"));
+    WriteFileBytes(outputs.back(), ReadFileBytes(php.At("php.ini")));
+  }
+  const std::vector<PhpReading> after = ReadWithPhp(outputs, {"b"});
+  for (std::size_t i = 0, k = 0; i < cases.size(); ++i) {
+    if (cases[i].readAfter == nullptr) continue;
+    SCOPED_TRACE(cases[i].line);
+    ASSERT_LT(k, after.size());
+    EXPECT_EQ(after[k].complaints, "");
+    EXPECT_EQ(after[k].values.at("b"), cases[i].readAfter);
+    ++k;
+  }
+}
+
 }  // namespace
 }  // namespace velmora::test
