@@ -90,6 +90,14 @@ class TLineFinder final : public TPhpIniListener {
   std::string_view name_;
 };
 
+// The last line of `text`, read after `mark`, that sets `name` globally; 0 when none does.
+std::size_t LineSetting(std::string_view name, std::string_view mark, std::string_view text) {
+  TLineFinder finder(name);
+  TPhpIniReader reader(finder);
+  ReadMarkedText(reader, mark, text);
+  return finder.line;
+}
+
 // The name an entry of the settings PHP ends with belongs to: the part before '['.
 std::string_view BaseName(std::string_view entry) { return entry.substr(0, entry.find('[')); }
 
@@ -321,26 +329,30 @@ std::string TPhpReadingCheck::Refusal() const {
   }
   if (settingsRead && listener_->digest == survey_.digest) return {};
 
+  const std::string mark = MarkOf(document_);
   if (!settingsRead) {
     if (survey_.problem) return survey_.problem->message;
     for (std::size_t i = 0; i < kSettings; ++i) {
-      if (listener_->values[i] != certValue_) {
-        return "PHP would not read " + std::string(kCertSettings[i].key) +
-               " as the bundle's path after the change";
+      if (listener_->values[i] == certValue_) continue;
+      const std::string key(kCertSettings[i].key);
+      // Such a line is one the change cannot replace: a value running over several lines, which
+      // the layout keeps as it stands, or an array.
+      const std::size_t line = LineSetting(key, mark, document_.Text());
+      if (line > 0) {
+        return "line " + std::to_string(line) + " sets " + key +
+               " in a way the change cannot replace, so PHP would not read it as the bundle's "
+               "path after the change";
       }
+      return "PHP would not read " + key + " as the bundle's path after the change";
     }
   }
   // The fingerprints differ: compare what PHP ends with, which also tells the setting.
-  const std::string mark = MarkOf(document_);
   const std::string difference = FirstDifference(ReadPhpIniAsLaidOut(mark, document_.Text()),
                                                  ReadPhpIni(document_.TextToSave()));
   if (difference.empty()) return {};
   if (survey_.problem) return survey_.problem->message;
-  TLineFinder finder(BaseName(difference));
-  TPhpIniReader reader(finder);
-  ReadMarkedText(reader, mark, document_.Text());
-  const std::string where =
-      finder.line > 0 ? "line " + std::to_string(finder.line) + " sets " : std::string();
+  const std::size_t line = LineSetting(BaseName(difference), mark, document_.Text());
+  const std::string where = line > 0 ? "line " + std::to_string(line) + " sets " : std::string();
   return where + difference +
          ", which PHP would read differently after the change: the layout cannot keep it";
 }
