@@ -41,7 +41,7 @@ struct TSettingSite {
 };
 
 // One walk over the document that finds the site of every setting ahead of the scope, and, where
-// no outline is given, the outline the lines give.
+// no outline is given, the outline the lines give; and, all through, the lines to keep untrimmed.
 class TSiteFinder final : public TDocumentVisitor {
  public:
   TSiteFinder(std::array<TSettingSite, kSettings>& sites, TPhpReadingOutline& outline,
@@ -50,15 +50,21 @@ class TSiteFinder final : public TDocumentVisitor {
 
   bool Section(const TWalkSection& section) override {
     KeepUntrimmedIfNeeded(section.ref.textOffset, section.line);
+    if (pastScope_) return true;
     for (TSettingSite& site : sites_) {
       if (site.inSection && section.ref.InText()) site.sectionEnd = section.ref.textOffset;
       site.inSection = false;
     }
-    if (section.ref.InText() && section.ref.textOffset >= outline_.scopeStart) return false;
+    // From the scope on no setting goes anywhere, but the lines there are still laid out.
+    if (section.ref.InText() && section.ref.textOffset >= outline_.scopeStart) {
+      pastScope_ = true;
+      return true;
+    }
     if (findOutline_ && section.kind == TSectionKind::Header &&
         IsScopingSectionName(section.name)) {
       outline_.scopeStart = section.ref.textOffset;
-      return false;
+      pastScope_ = true;
+      return true;
     }
     for (std::size_t i = 0; i < kSettings; ++i) {
       TSettingSite& site = sites_[i];
@@ -73,6 +79,7 @@ class TSiteFinder final : public TDocumentVisitor {
 
   bool Entry(const TWalkEntry& entry) override {
     KeepUntrimmedIfNeeded(entry.ref.textOffset, entry.line);
+    if (pastScope_) return true;
     const TIniFileKey& key = entry.entry;
     for (std::size_t i = 0; i < kSettings; ++i) {
       TSettingSite& site = sites_[i];
@@ -96,6 +103,7 @@ class TSiteFinder final : public TDocumentVisitor {
   TPhpReadingOutline& outline_;
   bool findOutline_;
   std::vector<TVerbatimLines>& untrimmed_;  // lines to keep as they stand
+  bool pastScope_ = false;                  // the walk has reached the scope's first header
 };
 
 }  // namespace
