@@ -335,15 +335,12 @@ std::string TPhpReadingCheck::Refusal() const {
     for (std::size_t i = 0; i < kSettings; ++i) {
       if (listener_->values[i] == certValue_) continue;
       const std::string key(kCertSettings[i].key);
-      // Such a line is one the change cannot replace: a value running over several lines, which
-      // the layout keeps as it stands, or an array.
+      // The line to look at: its value may run over several lines, which the layout keeps as
+      // they stand.
       const std::size_t line = LineSetting(key, mark, document_.Text());
-      if (line > 0) {
-        return "line " + std::to_string(line) + " sets " + key +
-               " in a way the change cannot replace, so PHP would not read it as the bundle's "
-               "path after the change";
-      }
-      return "PHP would not read " + key + " as the bundle's path after the change";
+      const std::string where =
+          line > 0 ? " (line " + std::to_string(line) + " sets it)" : std::string();
+      return "PHP would not read " + key + " as the bundle's path after the change" + where;
     }
   }
   // The fingerprints differ: compare what PHP ends with, which also tells the setting.
