@@ -1,6 +1,7 @@
 #include "app/patch_ini.h"
 
 #include <new>
+#include <optional>
 
 #include "app/backup_copy.h"
 #include "app/patch_document.h"
@@ -46,7 +47,14 @@ TResultLine PatchUnderLock(const std::string& iniPath, const std::string& certPa
   // One run at a time on php.ini: a second one would clear away the first one's temporary files
   // while they are written. Held until the save is done; the system drops it if the run is killed.
   const TRunLock lock(iniPath);
-  if (lock.Busy()) {
+  // A php.ini that is a link is replaced where its bytes live, which may be beside another copy of
+  // the tool: the run holds that place as well. Each run takes its own place first, so two runs
+  // never wait on each other in turn.
+  const std::string target = ResolveWriteTarget(iniPath);
+  const bool elsewhere = TRunLock::PlaceOf(target) != TRunLock::PlaceOf(iniPath);
+  const std::optional<TRunLock> targetLock =
+      elsewhere && !lock.Busy() ? std::make_optional<TRunLock>(target) : std::nullopt;
+  if (lock.Busy() || (targetLock && targetLock->Busy())) {
     return {kFailedLabel, FormatMessage("Another run is at work on \"%s\"", iniPath)};
   }
   const std::string certDirectory = PathDirectoryPart(certPath);

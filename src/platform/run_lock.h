@@ -30,6 +30,10 @@ class TRunLock {
   // True when another process held the lock throughout the wait; nothing is held then.
   bool Busy() const { return busy_; }
 
+  // What the lock for the file at `path` is taken on (POSIX: its directory, resolved; Windows:
+  // the file). Two files of one place share one lock, which a process can hold only once.
+  static std::string PlaceOf(const std::string& path);
+
  private:
   enum class Attempt { Taken, Busy, Unavailable };
   // One try; sets handle_ when the lock is taken.

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "fault_injection.h"
 #include "platform/run_lock.h"
 #include "reliability_support.h"
 
@@ -37,6 +38,38 @@ TEST(ConcurrentRuns, ARunThatFindsTheLockHeldThroughoutSaysSoAndChangesNothing) 
   EXPECT_EQ(run.out, php.Banner() + BusyLine(php));
   EXPECT_EQ(ReadFileBytes(php.At("php.ini")), "[PHP]\nengine = On\n");
   EXPECT_EQ(php.Entries(), Names{"php.ini"});  // not even the cert directory
+}
+
+// Two copies of the tool whose php.ini is a link to one file both replace that file: a run that
+// reaches it through a link holds its place too.
+TEST(ConcurrentRuns, ALinkedPhpIniIsHeldWhereItsBytesLive) {
+  PhpDirectory php;
+  TempDir shared;
+  WriteFileBytes(shared.Join("php.ini"), "[PHP]\nengine = On\n");
+  if (!MakeSymbolicLink(shared.Join("php.ini"), php.At("php.ini"))) {
+    GTEST_SKIP() << "cannot make a symbolic link here";
+  }
+  RunResult run;
+  {
+    const TRunLock held(shared.Join("php.ini"), std::chrono::milliseconds(0));
+    ASSERT_FALSE(held.Busy());
+    run = php.Run();
+  }
+  EXPECT_EQ(run.out, php.Banner() + BusyLine(php));
+  EXPECT_EQ(ReadFileBytes(shared.Join("php.ini")), "[PHP]\nengine = On\n");
+  // Free again, the run patches the file the link names, and the link stays a link.
+  EXPECT_EQ(php.Run().out, php.Banner() + php.OkLine());
+  EXPECT_NE(ReadFileBytes(shared.Join("php.ini")), "[PHP]\nengine = On\n");
+}
+
+// A link to a file beside it shares the tool's own place: the run holds it once, not twice.
+TEST(ConcurrentRuns, ALinkToAFileBesideItIsHeldOnce) {
+  PhpDirectory php;
+  WriteFileBytes(php.At("php82.ini"), "[PHP]\nengine = On\n");
+  if (!MakeSymbolicLink("php82.ini", php.At("php.ini"))) {
+    GTEST_SKIP() << "cannot make a symbolic link here";
+  }
+  EXPECT_EQ(php.Run().out, php.Banner() + php.OkLine());
 }
 
 TEST(ConcurrentRuns, PairsOfRunsLeavePhpIniCompleteAndOneRunAtATime) {

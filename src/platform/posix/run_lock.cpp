@@ -4,6 +4,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <stdlib.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -25,6 +26,15 @@ TRunLock::Attempt TRunLock::TryTake(const std::string& path) {
   const int error = errno;
   close(fd);
   return error == EWOULDBLOCK || error == EINTR ? Attempt::Busy : Attempt::Unavailable;
+}
+
+std::string TRunLock::PlaceOf(const std::string& path) {
+  const std::string directory = PathDirectoryPart(path, PathStyle::Posix);
+  char* resolved = realpath(directory.empty() ? "." : directory.c_str(), nullptr);
+  if (resolved == nullptr) return directory;
+  std::string place(resolved);
+  free(resolved);
+  return place;
 }
 
 TRunLock::~TRunLock() {

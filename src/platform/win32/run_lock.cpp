@@ -31,6 +31,8 @@ TRunLock::Attempt TRunLock::TryTake(const std::string& path) {
   }
 }
 
+std::string TRunLock::PlaceOf(const std::string& path) { return path; }
+
 TRunLock::~TRunLock() {
   if (win32::AsHandle(handle_) != INVALID_HANDLE_VALUE) CloseHandle(win32::AsHandle(handle_));
 }
