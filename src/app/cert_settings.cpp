@@ -80,6 +80,10 @@ class TSiteFinder final : public TDocumentVisitor {
   bool Entry(const TWalkEntry& entry) override {
     KeepUntrimmedIfNeeded(entry.ref.textOffset, entry.line);
     if (pastScope_) return true;
+    if (entry.ref.InText() && entry.ref.textOffset >= outline_.scopeStart) {
+      ScopeWithinSection();
+      return true;
+    }
     const TIniFileKey& key = entry.entry;
     for (std::size_t i = 0; i < kSettings; ++i) {
       TSettingSite& site = sites_[i];
@@ -95,6 +99,19 @@ class TSiteFinder final : public TDocumentVisitor {
   }
 
  private:
+  // The scope begins at a line that is no header of the document ("[PATH=/x] ; note"), inside a
+  // section. A key appended to that section would land in the scope, so a setting without its
+  // exact key ahead of the scope there gets a section of its own, added ahead of that line.
+  void ScopeWithinSection() {
+    pastScope_ = true;
+    for (TSettingSite& site : sites_) {
+      if (!site.inSection) continue;
+      site.inSection = false;
+      site.sectionEnd = outline_.scopeStart;
+      if (!site.entry || !site.exact) site.section.reset();
+    }
+  }
+
   void KeepUntrimmedIfNeeded(std::size_t offset, std::string_view line) {
     if (TrimmingChangesPhpReading(line)) untrimmed_.push_back({offset, offset + line.size()});
   }

@@ -43,7 +43,15 @@ class TWalk {
       } else if (IsHeaderLine(t)) {
         if (!StartTextSection(TSectionKind::Header, t.substr(1, t.size() - 2), offset)) return;
       } else {
-        if (kind_ == Kind::None && !StartTextSection(TSectionKind::Headerless, {}, offset)) return;
+        if (AddedSectionDue(offset)) {
+          // Added ahead of a line that is no header here (PHP may read it as one: "[PATH=/x] ;
+          // note"); the lines from there on are the last added section's, as a new reading of
+          // the laid-out text finds them.
+          if (!EndSection() || !AddSectionsBefore(offset)) return;
+        } else if (kind_ == Kind::None &&
+                   !StartTextSection(TSectionKind::Headerless, {}, offset)) {
+          return;
+        }
         if (!TextEntry(ParseEntryLine(t), offset)) return;
       }
     }
@@ -85,6 +93,10 @@ class TWalk {
       if (!visitor_.Entry({entry, TEntryRef{kNoOffset, section, i}, {}})) return false;
     }
     return true;
+  }
+
+  bool AddedSectionDue(std::size_t offset) const {
+    return nextAdded_ < added_.size() && edits_.sections[added_[nextAdded_]].before <= offset;
   }
 
   // The added sections that go ahead of the text line at `offset`, each whole.

@@ -85,6 +85,18 @@ INSTANTIATE_TEST_SUITE_P(
                    d.AppendEntry(added, "curl.cainfo", "v");
                  },
                  "[A]\r\na=1\r\n\r\n[curl]\r\ncurl.cainfo=v\r\n\r\n[PATH=/www]\r\nb=2\r\n"},
+        // Ahead of a line that is no header here, which PHP may read as one: the lines from
+        // there on are the added section's, as a fresh load of the file finds them.
+        EditCase{"section_ahead_of_a_line_that_is_no_header", "[A]\na=1\n[PATH=/www] ; n\nb=2\n",
+                 [](TIniFile& d) {
+                   d.AppendEntry(*d.LocateSection("a"), "k", "v");
+                   const TSectionRef added = d.AddSection("curl", At(d, "[PATH"));
+                   d.AppendEntry(added, "curl.cainfo", "v");
+                 },
+                 "[A]\r\na=1\r\nk=v\r\n\r\n[curl]\r\ncurl.cainfo=v\r\n[PATH=/www] ; n\r\nb=2\r\n"},
+        EditCase{"section_ahead_of_the_first_line", "a=1\n",
+                 [](TIniFile& d) { d.AppendEntry(d.AddSection("s", 0), "k", "v"); },
+                 "[s]\r\nk=v\r\na=1\r\n"},
         EditCase{"appended_entries_before_an_added_section", "[A]\na=1\n[B]\n",
                  [](TIniFile& d) {
                    const TSectionRef b = *d.LocateSection("b");
