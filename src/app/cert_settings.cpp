@@ -120,7 +120,7 @@ class TSiteFinder final : public TDocumentVisitor {
   TPhpReadingOutline& outline_;
   bool findOutline_;
   std::vector<TVerbatimLines>& untrimmed_;  // lines to keep as they stand
-  bool pastScope_ = false;                  // the walk has reached the scope's first header
+  bool pastScope_ = false;                  // the walk has reached the scope's first line
 };
 
 }  // namespace

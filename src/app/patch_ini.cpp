@@ -46,17 +46,17 @@ TResultLine BackUpAndPatch(const std::string& iniPath, const std::string& certVa
 TResultLine PatchUnderLock(const std::string& iniPath, const std::string& certPath) {
   // One run at a time on php.ini: a second one would clear away the first one's temporary files
   // while they are written. Held until the save is done; the system drops it if the run is killed.
+  const TResultLine busy{kFailedLabel, FormatMessage("Another run is at work on \"%s\"", iniPath)};
   const TRunLock lock(iniPath);
+  if (lock.Busy()) return busy;
   // A php.ini that is a link is replaced where its bytes live, which may be beside another copy of
   // the tool: the run holds that place as well. Each run takes its own place first, so two runs
   // never wait on each other in turn.
   const std::string target = ResolveWriteTarget(iniPath);
-  const bool elsewhere = TRunLock::PlaceOf(target) != TRunLock::PlaceOf(iniPath);
   const std::optional<TRunLock> targetLock =
-      elsewhere && !lock.Busy() ? std::make_optional<TRunLock>(target) : std::nullopt;
-  if (lock.Busy() || (targetLock && targetLock->Busy())) {
-    return {kFailedLabel, FormatMessage("Another run is at work on \"%s\"", iniPath)};
-  }
+      TRunLock::PlaceOf(target) != TRunLock::PlaceOf(iniPath) ? std::make_optional<TRunLock>(target)
+                                                              : std::nullopt;
+  if (targetLock && targetLock->Busy()) return busy;
   const std::string certDirectory = PathDirectoryPart(certPath);
   if (!IsExistingDirectory(certDirectory, true) && !CreateDirectoryTree(certDirectory)) {
     return {"[ERROR] Cannot create cert directory: ", certDirectory};

@@ -101,8 +101,7 @@ class TWalk {
 
   // The added sections that go ahead of the text line at `offset`, each whole.
   bool AddSectionsBefore(std::size_t offset) {
-    for (; nextAdded_ < added_.size() && edits_.sections[added_[nextAdded_]].before <= offset;
-         ++nextAdded_) {
+    for (; AddedSectionDue(offset); ++nextAdded_) {
       const TAddedSection& added = edits_.sections[added_[nextAdded_]];
       const TSectionRef ref{kNoOffset, added_[nextAdded_]};
       kind_ = Kind::Header;
