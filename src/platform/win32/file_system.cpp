@@ -1,7 +1,9 @@
 // Win32 backend: Windows API code only. File-system queries and operations on wide paths.
 #include "platform/file_system.h"
 
+#include <optional>
 #include <string>
+#include <tuple>
 
 #include "platform/replace_file.h"
 #include "platform/win32/reparse_point.h"
@@ -79,6 +81,44 @@ std::wstring FinalPathOf(HANDLE file) {
   return path;
 }
 
+// Where a path's last separator stands; npos for a bare name.
+std::size_t LastSeparator(const std::wstring& path) { return path.find_last_of(L"\\/"); }
+
+// The directory part of `path`, whose last separator stands at `split`; a drive's root keeps its
+// separator (`C:` alone names the drive's current directory).
+std::wstring DirectoryOf(const std::wstring& path, std::size_t split) {
+  const bool root = split == 0 || path[split - 1] == L':';
+  return path.substr(0, root ? split + 1 : split);
+}
+
+// The volume and index of the entry at `path` itself; empty when it cannot be opened or asked.
+std::optional<std::tuple<DWORD, DWORD, DWORD>> IdentityOf(const std::wstring& path) {
+  win32::ScopedHandle entry(CreateFileW(
+      path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  BY_HANDLE_FILE_INFORMATION information;
+  if (!entry.Valid() || !GetFileInformationByHandle(entry.Get(), &information)) return {};
+  return std::make_tuple(information.dwVolumeSerialNumber, information.nFileIndexHigh,
+                         information.nFileIndexLow);
+}
+
+// True when `path` and `finalPath` name one entry: the same name (in any case) in the same
+// directory. Where either directory cannot be asked, they count as one, as without the question.
+bool IsSameEntry(const std::wstring& path, const std::wstring& finalPath) {
+  const std::size_t split = LastSeparator(path);
+  const std::size_t finalSplit = LastSeparator(finalPath);
+  if (split == std::wstring::npos || finalSplit == std::wstring::npos) return true;
+  const std::wstring name = path.substr(split + 1);
+  const std::wstring finalName = finalPath.substr(finalSplit + 1);
+  if (CompareStringOrdinal(name.data(), static_cast<int>(name.size()), finalName.data(),
+                           static_cast<int>(finalName.size()), TRUE) != CSTR_EQUAL) {
+    return false;
+  }
+  const auto directory = IdentityOf(DirectoryOf(path, split));
+  const auto finalDirectory = IdentityOf(DirectoryOf(finalPath, finalSplit));
+  return !directory || !finalDirectory || *directory == *finalDirectory;
+}
+
 // The real operations behind the replace's decisions.
 class TWin32ReplaceOperations : public TReplaceOperations {
  public:
@@ -137,15 +177,21 @@ bool IsExistingRegularFile(const std::string& path) {
 std::string ResolveWriteTarget(const std::string& path) {
   const std::wstring wide = WidenPath(path);
   const std::optional<ReparseTarget> link = win32::ReadReparsePoint(wide);
-  if (!link || link->kind != ReparseKind::SymbolicLink) return path;
+  if (link && link->kind != ReparseKind::SymbolicLink) return path;
   win32::ScopedHandle file(CreateFileW(
       wide.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!file.Valid()) return path;
   const std::wstring target = FinalPathOf(file.Get());
+  if (target.empty()) return path;
+  // Without reparse data an entry can still lead elsewhere: wine shows a symbolic link of the
+  // host as a plain file, and replacing it there would move away the file it names. Only a
+  // final path in another directory, or under another name, tells such a link; a short name, a
+  // junction or a mapped drive on the way leaves php.ini where it is.
+  if (!link && IsSameEntry(wide, target)) return path;
   // A character the working code page lacks turns into '?', which no file name holds: a write
   // there fails rather than replacing the link by a plain file.
-  return target.empty() ? path : win32::NarrowToAnsi(target);
+  return win32::NarrowToAnsi(target);
 }
 
 int RenameNoReplace(const std::string& source, const std::string& destination) {
