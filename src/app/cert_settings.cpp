@@ -1,5 +1,6 @@
 #include "app/cert_settings.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -123,6 +124,30 @@ class TSiteFinder final : public TDocumentVisitor {
   bool pastScope_ = false;                  // the walk has reached the scope's first line
 };
 
+// The offset at which the line after the one starting at `line` starts.
+std::size_t NextLine(std::string_view text, std::size_t line) {
+  const std::size_t lineEnd = std::min(text.find_first_of("\r\n", line), text.size());
+  return static_cast<std::size_t>(
+      TLineCutter::SkipLineEnd(text.data() + lineEnd, text.data() + text.size()) - text.data());
+}
+
+// An assignment whose value runs over several lines keeps them as they stand, line ends included,
+// where it keeps its value: PHP reads them as part of it. Where it gets the new value, the lines
+// after its first are left out, and its first line, laid out, holds the whole assignment.
+void KeepOrReplaceLongValues(TCustomIniFile& document, const TPhpReadingOutline& outline,
+                             const std::vector<std::size_t>& set) {
+  const std::string_view text = document.Text();
+  for (const TPhpReadingOutline::TAssignment& assignment : outline.assignments) {
+    if (assignment.end == kNoOffset) continue;
+    const TVerbatimLines whole{assignment.line, assignment.end};
+    const bool replaced = std::find(set.begin(), set.end(), assignment.line) != set.end();
+    const std::size_t rest = NextLine(text, assignment.line);
+    if (!replaced || rest >= assignment.end || !document.LeaveOut({rest, assignment.end})) {
+      document.KeepVerbatim(whole);
+    }
+  }
+}
+
 }  // namespace
 
 bool IsScopingSectionName(std::string_view name) {
@@ -133,6 +158,7 @@ bool IsScopingSectionName(std::string_view name) {
 void PlaceCertSettings(TCustomIniFile& document, std::string_view value,
                        const TPhpReadingOutline* given) {
   std::array<TSettingSite, kSettings> sites;
+  std::vector<std::size_t> set;  // the text lines that get the value
   TPhpReadingOutline outline = given != nullptr ? *given : TPhpReadingOutline{};
   std::vector<TVerbatimLines> untrimmed;
   TSiteFinder finder(sites, outline, given == nullptr, untrimmed);
@@ -152,6 +178,7 @@ void PlaceCertSettings(TCustomIniFile& document, std::string_view value,
     for (const TPhpReadingOutline::TAssignment& assignment : outline.assignments) {
       if (assignment.name != setting.key || assignment.line < later) continue;
       document.SetEntryValue(TEntryRef{assignment.line, {}, kNoOffset}, value);
+      set.push_back(assignment.line);
       overridden = true;
     }
     if (!site.entry) {
@@ -159,9 +186,11 @@ void PlaceCertSettings(TCustomIniFile& document, std::string_view value,
       continue;
     }
     document.SetEntryValue(*site.entry, value);
+    if (site.entry->InText()) set.push_back(site.entry->textOffset);
     // PHP never reads a name in other letters; it reads the exact key added beside it.
     if (!site.exact && !overridden) document.AppendEntry(*site.section, setting.key, value);
   }
+  KeepOrReplaceLongValues(document, outline, set);
 }
 
 }  // namespace velmora

@@ -28,11 +28,13 @@ struct TPhpReadingOutline {
   // The offset of the line from which PHP scopes every setting to a path or host; kNoOffset when
   // it never does.
   std::size_t scopeStart = kNoOffset;
-  // The global assignments of the settings' exact names, in text order: the name and the offset of
-  // the line that makes it.
+  // The global assignments of the settings' exact names, in text order: the name, the offset of
+  // the line that makes it and, for a value over several lines, the end of its last line (before
+  // its line end).
   struct TAssignment {
     std::string_view name;
     std::size_t line;
+    std::size_t end = kNoOffset;
   };
   std::vector<TAssignment> assignments;
 };
@@ -44,7 +46,9 @@ struct TPhpReadingOutline {
 // - only sections ahead of the scope count, and a missing one is added right ahead of it;
 // - every later global assignment of the exact name gets the same value in its own place;
 // - when the entry found is spelled otherwise and no exact assignment follows it, the exact key is
-//   also added after the section's last line.
+//   also added after the section's last line;
+// - an assignment whose value runs over several lines is replaced whole, its later lines left out,
+//   where it gets the value; elsewhere its lines stay as they stand.
 // `outline` tells what PHP reads; without it, the document's own lines tell: a header line with a
 // scoping name starts the scope, and every key line ahead of it with one of the settings' names is
 // an assignment. Lines whose reading by PHP the layout would change by trimming them (blanks ahead

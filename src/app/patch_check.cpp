@@ -48,14 +48,18 @@ class TSurveyListener final : public TPhpIniListener {
   }
 
   void OnAssignment(const TPhpAssignment& assignment) override {
+    const bool multiLine = assignment.firstLine < assignment.lastLine;
+    bool placed = false;
     if (!assignment.scoped && !assignment.indexed) {
       for (const TCertSetting& setting : kCertSettings) {
-        if (assignment.name == setting.key) {
-          survey_.outline.assignments.push_back({setting.key, Offset(assignment.begin)});
-        }
+        if (assignment.name != setting.key) continue;
+        // The placement keeps its lines, or replaces them with the new value.
+        survey_.outline.assignments.push_back(
+            {setting.key, Offset(assignment.begin), multiLine ? Offset(assignment.end) : kNoOffset});
+        placed = true;
       }
     }
-    if (assignment.firstLine < assignment.lastLine) KeepLines(assignment.begin, assignment.end);
+    if (multiLine && !placed) KeepLines(assignment.begin, assignment.end);
     survey_.digest.Add(assignment);
   }
 

@@ -40,7 +40,9 @@ class TSettingsDigest {
 struct TPhpReadingSurvey {
   bool certain = true;                    // false: a construct the model does not know
   TPhpReadingOutline outline;             // where the settings go
-  std::vector<TVerbatimLines> multiLine;  // settings and headers that run over several lines
+  // Settings and headers that run over several lines, but for the certificate settings' own
+  // (the outline tells those)
+  std::vector<TVerbatimLines> multiLine;
   TSettingsDigest digest;                 // every other setting
   std::optional<TPhpProblem> problem;     // the first place PHP's reading goes astray
   bool warns = false;                     // PHP warns of a syntax error at start-up

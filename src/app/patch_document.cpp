@@ -17,7 +17,11 @@ std::unique_ptr<TSaveCheck> ChangeForCertBundle(TCustomIniFile& document, std::s
   // them as part of the value.
   for (const TVerbatimLines& lines : survey.multiLine) document.KeepVerbatim(lines);
   if (!survey.certain) {
-    // The model cannot tell what PHP reads: the document's own lines tell where the settings go.
+    // The model cannot tell what PHP reads: the document's own lines tell where the settings go,
+    // and the settings' own values over several lines stay as they are too.
+    for (const TPhpReadingOutline::TAssignment& assignment : survey.outline.assignments) {
+      if (assignment.end != kNoOffset) document.KeepVerbatim({assignment.line, assignment.end});
+    }
     PlaceCertSettings(document, iniValue);
     return nullptr;
   }

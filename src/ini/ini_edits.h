@@ -49,6 +49,7 @@ struct TAddedSection {
 struct TVerbatimLines {
   std::size_t begin;
   std::size_t end;
+  bool leftOut = false;  // written as nothing: the rest of a value that a new one replaces
 };
 
 struct TIniEdits {

@@ -198,6 +198,17 @@ void TCustomIniFile::KeepVerbatim(const TVerbatimLines& lines) {
   Changed();
 }
 
+bool TCustomIniFile::LeaveOut(const TVerbatimLines& lines) {
+  TakeSavedLayout();
+  std::vector<TVerbatimLines>& runs = edits_.verbatim;
+  auto at = runs.begin();
+  while (at != runs.end() && at->end <= lines.begin) ++at;
+  if (at != runs.end() && at->begin < lines.end) return false;
+  runs.insert(at, TVerbatimLines{lines.begin, lines.end, true});
+  Changed();
+  return true;
+}
+
 std::string_view TCustomIniFile::Text() const {
   TakeSavedLayout();
   return text_;

@@ -127,6 +127,9 @@ class TCustomIniFile {
   TSectionRef AddSection(std::string_view name, std::size_t before);
   // Lines of the text that saves write exactly as they stand instead of in the layout.
   void KeepVerbatim(const TVerbatimLines& lines);
+  // Lines of the text that saves leave out. False, with nothing changed, when some of them are
+  // already kept as they stand.
+  bool LeaveOut(const TVerbatimLines& lines);
 
   // The text the changes apply to (in the working code page), and the walk over both.
   std::string_view Text() const;

@@ -51,7 +51,7 @@ void EmitEntry(const TIniFileKey& entry, Sink&& sink) {
 
 // Lays out the walk of a document: one line per section header, leading comment, comment and
 // entry, an empty line after each header section but the last, and each run of verbatim lines
-// once, where its first line stands.
+// once, where its first line stands (a run left out, never).
 template <typename Sink>
 class TLayoutVisitor final : public TDocumentVisitor {
  public:
@@ -80,7 +80,9 @@ class TLayoutVisitor final : public TDocumentVisitor {
     if (next_ == verbatim_.size() || offset < verbatim_[next_].begin) return false;
     if (written_ <= next_) {
       const TVerbatimLines& run = verbatim_[next_];
-      sink_(TLayoutLine{text_.substr(run.begin, run.end - run.begin), {}, {}, true});
+      if (!run.leftOut) {
+        sink_(TLayoutLine{text_.substr(run.begin, run.end - run.begin), {}, {}, true});
+      }
       written_ = next_ + 1;
     }
     return true;

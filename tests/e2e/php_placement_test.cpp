@@ -217,5 +217,46 @@ TEST(PhpPlacement, ALastLineWithoutALineEndKeepsWhatPhpReadsOrIsRefused) {
   }
 }
 
+// A certificate setting whose old value runs over several lines (a line end pasted inside its
+// quotes) is replaced whole where it gets the new value; one that keeps its value keeps its lines.
+TEST(PhpPlacement, ACertificateValueOverSeveralLinesIsReplacedWhole) {
+  if (!HasPhp()) GTEST_SKIP() << "needs a native build and PHP 8.2";
+  const std::vector<std::string> cases = {
+      "[curl]\ncurl.cainfo = \"C:\\old\n.pem\"\nb = 1\n",
+      "[curl]\n[openssl]\n[ffi]\nopenssl.cafile = \"C:\\old\n\"\nb = \"1\n2\"\n",
+      "[PHP]\ncurl.cainfo = \"a\r\n  [x] b\" ; note\r\n[curl]\ncurl.cainfo = c\nb = 1\n",
+      "curl.cainfo = 'a\rb'\r[curl]\rb = 1\r",
+  };
+  const std::vector<std::string> names = {"curl.cainfo", "openssl.cafile", "b"};
+  TempDir files;
+  std::vector<std::string> inputs;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    inputs.push_back(files.Join("in" + std::to_string(i) + ".ini"));
+    WriteFileBytes(inputs.back(), cases[i]);
+  }
+  const std::vector<PhpReading> before = ReadWithPhp(inputs, names);
+  ASSERT_EQ(before.size(), cases.size());
+  PhpDirectory php;
+  std::vector<std::string> outputs;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i]);
+    EXPECT_EQ(before[i].complaints, "");
+    for (const std::string& name : php.Entries()) RemoveTree(php.At(name));
+    WriteFileBytes(php.At("php.ini"), cases[i]);
+    EXPECT_EQ(php.Run().out, php.Banner() + php.OkLine());
+    outputs.push_back(files.Join("out" + std::to_string(i) + ".ini"));
+    WriteFileBytes(outputs.back(), ReadFileBytes(php.At("php.ini")));
+  }
+  const std::vector<PhpReading> after = ReadWithPhp(outputs, names);
+  ASSERT_EQ(after.size(), cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i]);
+    EXPECT_EQ(after[i].complaints, "");
+    EXPECT_EQ(after[i].values.at("curl.cainfo"), php.CertValue());
+    EXPECT_EQ(after[i].values.at("openssl.cafile"), php.CertValue());
+    EXPECT_EQ(after[i].values.at("b"), before[i].values.at("b"));
+  }
+}
+
 }  // namespace
 }  // namespace velmora::test

@@ -133,7 +133,19 @@ INSTANTIATE_TEST_SUITE_P(
                    d.KeepVerbatim({At(d, "b ="), At(d, "4'") + 2});
                    d.KeepVerbatim({At(d, "a ="), At(d, "b =") + 3});
                  },
-                 "[A]\r\na = \"1\n2\"\nb = '3\n4'\r\nc=5\r\n"}),
+                 "[A]\r\na = \"1\n2\"\nb = '3\n4'\r\nc=5\r\n"},
+        EditCase{"left_out_lines_are_not_written", "[A]\na = \"1\n2\n3\"\nc = 5\n",
+                 [](TIniFile& d) {
+                   d.SetEntryValue(*d.LocateKey(*d.LocateSection("A"), "a"), "x");
+                   EXPECT_TRUE(d.LeaveOut({At(d, "2\n"), At(d, "3\"") + 2}));
+                 },
+                 "[A]\r\na=x\r\nc=5\r\n"},
+        EditCase{"lines_kept_verbatim_are_never_left_out", "[A]\na = \"1\n2\"\nc = 5\n",
+                 [](TIniFile& d) {
+                   d.KeepVerbatim({At(d, "a ="), At(d, "2\"") + 2});
+                   EXPECT_FALSE(d.LeaveOut({At(d, "2\""), At(d, "c =") + 5}));
+                 },
+                 "[A]\r\na = \"1\n2\"\r\nc=5\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
