@@ -325,8 +325,12 @@ void TPhpReadingCheck::Finish() {
 }
 
 std::string TPhpReadingCheck::Refusal() const {
-  // A syntax error PHP would warn of at every start-up, where it read the file without one.
-  if (listener_->warns && !survey_.warns) return NewWarningRefusal(document_.Text());
+  // A syntax error PHP would warn of at every start-up, where it read the file without one. Where
+  // PHP's reading of the file already went astray (a quote never closed, which the new value's
+  // own quote may close), that is the cause to name.
+  if (listener_->warns && !survey_.warns) {
+    return survey_.problem ? survey_.problem->message : NewWarningRefusal(document_.Text());
+  }
   bool settingsRead = true;
   for (const std::optional<std::string>& value : listener_->values) {
     settingsRead = settingsRead && value == certValue_;

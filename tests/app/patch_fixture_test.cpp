@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "app/patch_document.h"
+#include "app/php_value.h"
 #include "fixture_table.h"
 #include "ini/ini_encoding.h"
 #include "php_cli.h"
@@ -89,6 +90,31 @@ TEST_P(PatchFixture, LeavesTheExpectedBytesOrRefusesWithTheFileAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(Tables, PatchFixture, ::testing::ValuesIn(Cases()),
                          [](const auto& info) { return info.param.second; });
+
+// A path written in quotes (a folder named "Program Files (x86)") changes no refusal: where the
+// file itself is at fault, its own problem is named, also when the new value's quote would close a
+// quote the file left open.
+TEST(PatchFixtureTables, RefuseAQuotedPathWithTheSameMessage) {
+  constexpr const char* kQuotedPath = "C:\\Program Files (x86)\\php\\cert\\cert.pem";
+  ASSERT_NE(PhpIniValue(kQuotedPath), kQuotedPath);
+  int refused = 0;
+  for (const Case& c : Cases()) {
+    const std::optional<std::string> refusal = Refusal(c);
+    if (!refusal) continue;
+    SCOPED_TRACE(c.second);
+    ++refused;
+    TempDir dir;
+    const std::string path = Written(c, dir);
+    try {
+      TIniFile document(path);
+      PatchDocument(document, PhpIniValue(kQuotedPath), kQuotedPath);
+      ADD_FAILURE() << "patched";
+    } catch (const ESaveRefused& e) {
+      EXPECT_EQ(e.Message() + "\n", *refusal);
+    }
+  }
+  EXPECT_GE(refused, 5);
+}
 
 TEST(PatchFixtureTables, ArePresent) {
   EXPECT_GE(FixtureTable("ini_fixtures").Names().size(), 30u);
