@@ -25,6 +25,17 @@ bool TrimmingChangesPhpReading(std::string_view line) {
   return false;
 }
 
+// True for a line that is no header of the document but one PHP may read as a scoping header:
+// "[PATH=/www] ; note", "[\"HOST=x\"]". Where the lines alone tell the scope, such a line starts it:
+// settings placed after it would apply to that path or host only.
+bool OpensAScope(std::string_view line) {
+  std::string_view t = TrimBlanks(line);
+  if (t.empty() || t[0] != '[') return false;
+  t.remove_prefix(1);
+  if (!t.empty() && (t[0] == '"' || t[0] == '\'')) t.remove_prefix(1);
+  return t.size() > 4 && (NamesMatch(t.substr(0, 4), "PATH") || NamesMatch(t.substr(0, 4), "HOST"));
+}
+
 bool IsCertKey(std::string_view name) {
   for (const TCertSetting& setting : kCertSettings) {
     if (name == setting.key) return true;
@@ -93,6 +104,11 @@ class TSiteFinder final : public TDocumentVisitor {
         site.exact = key.KeyName == kCertSettings[i].key;
       }
     }
+    if (findOutline_ && entry.ref.InText() && OpensAScope(entry.line)) {
+      outline_.scopeStart = entry.ref.textOffset;
+      ScopeWithinSection();
+      return true;
+    }
     if (findOutline_ && entry.ref.InText() && !key.Loose && IsCertKey(key.KeyName)) {
       outline_.assignments.push_back({key.KeyName, entry.ref.textOffset});
     }
@@ -156,10 +172,10 @@ bool IsScopingSectionName(std::string_view name) {
 }
 
 void PlaceCertSettings(TCustomIniFile& document, std::string_view value,
-                       const TPhpReadingOutline* given) {
+                       const TPhpReadingOutline* given, std::size_t knownScopeStart) {
   std::array<TSettingSite, kSettings> sites;
   std::vector<std::size_t> set;  // the text lines that get the value
-  TPhpReadingOutline outline = given != nullptr ? *given : TPhpReadingOutline{};
+  TPhpReadingOutline outline = given != nullptr ? *given : TPhpReadingOutline{knownScopeStart, {}};
   std::vector<TVerbatimLines> untrimmed;
   TSiteFinder finder(sites, outline, given == nullptr, untrimmed);
   document.Walk(finder);

@@ -50,11 +50,13 @@ struct TPhpReadingOutline {
 // - an assignment whose value runs over several lines is replaced whole, its later lines left out,
 //   where it gets the value; elsewhere its lines stay as they stand.
 // `outline` tells what PHP reads; without it, the document's own lines tell: a header line with a
-// scoping name starts the scope, and every key line ahead of it with one of the settings' names is
-// an assignment. Lines whose reading by PHP the layout would change by trimming them (blanks ahead
+// scoping name, or a line PHP may read as one ("[PATH=/www] ; note"), starts the scope unless
+// `knownScopeStart`, a line PHP is known to scope from, comes first; and every key line ahead of
+// the scope with one of the settings' names is an assignment. Lines whose reading by PHP the layout would change by trimming them (blanks ahead
 // of a '[', or ahead of a bare on/off word) are kept as they stand. One walk over the document
 // finds everything.
 void PlaceCertSettings(TCustomIniFile& document, std::string_view value,
-                       const TPhpReadingOutline* outline = nullptr);
+                       const TPhpReadingOutline* outline = nullptr,
+                       std::size_t knownScopeStart = kNoOffset);
 
 }  // namespace velmora

@@ -17,12 +17,13 @@ std::unique_ptr<TSaveCheck> ChangeForCertBundle(TCustomIniFile& document, std::s
   // them as part of the value.
   for (const TVerbatimLines& lines : survey.multiLine) document.KeepVerbatim(lines);
   if (!survey.certain) {
-    // The model cannot tell what PHP reads: the document's own lines tell where the settings go,
-    // and the settings' own values over several lines stay as they are too.
+    // The model cannot tell what PHP reads from some line on: the document's own lines tell where
+    // the settings go, and where PHP scopes them, but for a scope the model did see ahead of that
+    // line. The settings' own values over several lines stay as they are too.
     for (const TPhpReadingOutline::TAssignment& assignment : survey.outline.assignments) {
       if (assignment.end != kNoOffset) document.KeepVerbatim({assignment.line, assignment.end});
     }
-    PlaceCertSettings(document, iniValue);
+    PlaceCertSettings(document, iniValue, nullptr, survey.outline.scopeStart);
     return nullptr;
   }
   PlaceCertSettings(document, iniValue, &survey.outline);
