@@ -59,12 +59,7 @@ class TLayoutVisitor final : public TDocumentVisitor {
       : text_(text), verbatim_(verbatim), sink_(sink) {}
 
   bool Section(const TWalkSection& section) override {
-    if (InVerbatimRun(section.ref.textOffset)) {
-      // A header among lines kept as they stand still begins a section, which the empty line
-      // before the next header ends.
-      afterHeader_ = section.kind == TSectionKind::Header;
-      return true;
-    }
+    if (InVerbatimRun(section.ref.textOffset)) return true;
     if (afterHeader_) sink_(TLayoutLine{});
     EmitSectionHead(section.kind, section.name, sink_);
     afterHeader_ = section.kind == TSectionKind::Header;

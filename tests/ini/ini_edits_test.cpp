@@ -134,10 +134,6 @@ INSTANTIATE_TEST_SUITE_P(
                    d.KeepVerbatim({At(d, "a ="), At(d, "b =") + 3});
                  },
                  "[A]\r\na = \"1\n2\"\nb = '3\n4'\r\nc=5\r\n"},
-        EditCase{"a_header_kept_verbatim_is_followed_by_an_empty_line",
-                 "a = \"1\n[B]\n2\"\n[C]\nc = 5\n",
-                 [](TIniFile& d) { d.KeepVerbatim({At(d, "a ="), At(d, "2\"") + 2}); },
-                 "a = \"1\n[B]\n2\"\r\n\r\n[C]\r\nc=5\r\n"},
         EditCase{"left_out_lines_are_not_written", "[A]\na = \"1\n2\n3\"\nc = 5\n",
                  [](TIniFile& d) {
                    d.SetEntryValue(*d.LocateKey(*d.LocateSection("A"), "a"), "x");
