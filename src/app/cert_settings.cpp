@@ -26,14 +26,20 @@ bool TrimmingChangesPhpReading(std::string_view line) {
 }
 
 // True for a line that is no header of the document but one PHP may read as a scoping header:
-// "[PATH=/www] ; note", "[\"HOST=x\"]". Where the lines alone tell the scope, such a line starts it:
-// settings placed after it would apply to that path or host only.
+// "[PATH=/www] ; note", "[\"HOST=x\"]" (its name, up to the ']' or the closing quote, is a scoping
+// name). Where the lines alone tell the scope, such a line starts it: settings placed after it
+// would apply to that path or host only.
 bool OpensAScope(std::string_view line) {
   std::string_view t = TrimBlanks(line);
   if (t.empty() || t[0] != '[') return false;
   t.remove_prefix(1);
-  if (!t.empty() && (t[0] == '"' || t[0] == '\'')) t.remove_prefix(1);
-  return t.size() > 4 && (NamesMatch(t.substr(0, 4), "PATH") || NamesMatch(t.substr(0, 4), "HOST"));
+  char close = ']';
+  if (!t.empty() && (t[0] == '"' || t[0] == '\'')) {
+    close = t[0];
+    t.remove_prefix(1);
+  }
+  const std::size_t end = t.find(close);
+  return end != std::string_view::npos && IsScopingSectionName(t.substr(0, end));
 }
 
 bool IsCertKey(std::string_view name) {
@@ -57,8 +63,8 @@ struct TSettingSite {
 class TSiteFinder final : public TDocumentVisitor {
  public:
   TSiteFinder(std::array<TSettingSite, kSettings>& sites, TPhpReadingOutline& outline,
-              bool findOutline, std::vector<TVerbatimLines>& untrimmed)
-      : sites_(sites), outline_(outline), findOutline_(findOutline), untrimmed_(untrimmed) {}
+              std::size_t findFrom, std::vector<TVerbatimLines>& untrimmed)
+      : sites_(sites), outline_(outline), findFrom_(findFrom), untrimmed_(untrimmed) {}
 
   bool Section(const TWalkSection& section) override {
     KeepUntrimmedIfNeeded(section.ref.textOffset, section.line);
@@ -72,7 +78,7 @@ class TSiteFinder final : public TDocumentVisitor {
       pastScope_ = true;
       return true;
     }
-    if (findOutline_ && section.kind == TSectionKind::Header &&
+    if (Finds(section.ref.textOffset) && section.kind == TSectionKind::Header &&
         IsScopingSectionName(section.name)) {
       outline_.scopeStart = section.ref.textOffset;
       pastScope_ = true;
@@ -104,18 +110,21 @@ class TSiteFinder final : public TDocumentVisitor {
         site.exact = key.KeyName == kCertSettings[i].key;
       }
     }
-    if (findOutline_ && entry.ref.InText() && OpensAScope(entry.line)) {
+    if (Finds(entry.ref.textOffset) && OpensAScope(entry.line)) {
       outline_.scopeStart = entry.ref.textOffset;
       ScopeWithinSection();
       return true;
     }
-    if (findOutline_ && entry.ref.InText() && !key.Loose && IsCertKey(key.KeyName)) {
+    if (Finds(entry.ref.textOffset) && !key.Loose && IsCertKey(key.KeyName)) {
       outline_.assignments.push_back({key.KeyName, entry.ref.textOffset});
     }
     return true;
   }
 
  private:
+  // True for a line of the text from which the document's own lines tell the outline.
+  bool Finds(std::size_t offset) const { return offset != kNoOffset && offset >= findFrom_; }
+
   // The scope begins at a line that is no header of the document ("[PATH=/x] ; note"), inside a
   // section. A key appended to that section would land in the scope, so a setting without its
   // exact key ahead of the scope there gets a section of its own, added ahead of that line.
@@ -135,7 +144,7 @@ class TSiteFinder final : public TDocumentVisitor {
 
   std::array<TSettingSite, kSettings>& sites_;
   TPhpReadingOutline& outline_;
-  bool findOutline_;
+  std::size_t findFrom_;  // the first offset where the lines tell the outline; kNoOffset: none
   std::vector<TVerbatimLines>& untrimmed_;  // lines to keep as they stand
   bool pastScope_ = false;                  // the walk has reached the scope's first line
 };
@@ -147,21 +156,42 @@ std::size_t NextLine(std::string_view text, std::size_t line) {
       TLineCutter::SkipLineEnd(text.data() + lineEnd, text.data() + text.size()) - text.data());
 }
 
+// True when the lines of `text` hold nothing a user may have meant as lines of their own: no
+// comment, header, loose '#' note or setting, only pieces of a value (a path cut by a line end).
+bool HoldsOnlyPiecesOfAValue(std::string_view text) {
+  for (TLineCutter cutter(text); !cutter.Done();) {
+    const std::string_view line = TrimBlanks(cutter.Next());
+    if (line.find('=') != std::string_view::npos) return false;
+    if (!line.empty() && (line[0] == ';' || line[0] == '[' || line[0] == '#')) return false;
+  }
+  return true;
+}
+
 // An assignment whose value runs over several lines keeps them as they stand, line ends included,
-// where it keeps its value: PHP reads them as part of it. Where it gets the new value, the lines
-// after its first are left out, and its first line, laid out, holds the whole assignment.
-void KeepOrReplaceLongValues(TCustomIniFile& document, const TPhpReadingOutline& outline,
-                             const std::vector<std::size_t>& set) {
+// where it keeps its value: PHP reads them as part of it. Where it gets the new value and its later
+// lines are only pieces of the old value, they are left out, and its first line, laid out, holds
+// the whole assignment. A quote that swallows lines meant as comments, headers or settings keeps
+// them: the check then tells the user which line runs on.
+// Returns the runs left out.
+std::vector<TVerbatimLines> KeepOrReplaceLongValues(TCustomIniFile& document,
+                                                    const TPhpReadingOutline& outline,
+                                                    const std::vector<std::size_t>& set) {
   const std::string_view text = document.Text();
+  std::vector<TVerbatimLines> leftOut;
   for (const TPhpReadingOutline::TAssignment& assignment : outline.assignments) {
     if (assignment.end == kNoOffset) continue;
     const TVerbatimLines whole{assignment.line, assignment.end};
     const bool replaced = std::find(set.begin(), set.end(), assignment.line) != set.end();
-    const std::size_t rest = NextLine(text, assignment.line);
-    if (!replaced || rest >= assignment.end || !document.LeaveOut({rest, assignment.end})) {
+    const TVerbatimLines rest{NextLine(text, assignment.line), assignment.end};
+    if (replaced && rest.begin < rest.end &&
+        HoldsOnlyPiecesOfAValue(text.substr(rest.begin, rest.end - rest.begin)) &&
+        document.LeaveOut(rest)) {
+      leftOut.push_back(rest);
+    } else {
       document.KeepVerbatim(whole);
     }
   }
+  return leftOut;
 }
 
 }  // namespace
@@ -172,14 +202,13 @@ bool IsScopingSectionName(std::string_view name) {
 }
 
 void PlaceCertSettings(TCustomIniFile& document, std::string_view value,
-                       const TPhpReadingOutline* given, std::size_t knownScopeStart) {
+                       const TPhpReadingOutline* given) {
   std::array<TSettingSite, kSettings> sites;
   std::vector<std::size_t> set;  // the text lines that get the value
-  TPhpReadingOutline outline = given != nullptr ? *given : TPhpReadingOutline{knownScopeStart, {}};
+  TPhpReadingOutline outline = given != nullptr ? *given : TPhpReadingOutline{};
   std::vector<TVerbatimLines> untrimmed;
-  TSiteFinder finder(sites, outline, given == nullptr, untrimmed);
+  TSiteFinder finder(sites, outline, given != nullptr ? outline.knownUntil : 0, untrimmed);
   document.Walk(finder);
-  for (const TVerbatimLines& lines : untrimmed) document.KeepVerbatim(lines);
 
   for (std::size_t i = 0; i < kSettings; ++i) {
     const TCertSetting& setting = kCertSettings[i];
@@ -206,7 +235,14 @@ void PlaceCertSettings(TCustomIniFile& document, std::string_view value,
     // PHP never reads a name in other letters; it reads the exact key added beside it.
     if (!site.exact && !overridden) document.AppendEntry(*site.section, setting.key, value);
   }
-  KeepOrReplaceLongValues(document, outline, set);
+  const std::vector<TVerbatimLines> leftOut = KeepOrReplaceLongValues(document, outline, set);
+  // A line kept untrimmed among those of an old value left out goes with them.
+  for (const TVerbatimLines& lines : untrimmed) {
+    const bool gone = std::any_of(leftOut.begin(), leftOut.end(), [&](const TVerbatimLines& run) {
+      return lines.begin < run.end && run.begin < lines.end;
+    });
+    if (!gone) document.KeepVerbatim(lines);
+  }
 }
 
 }  // namespace velmora

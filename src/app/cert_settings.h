@@ -37,6 +37,9 @@ struct TPhpReadingOutline {
     std::size_t end = kNoOffset;
   };
   std::vector<TAssignment> assignments;
+  // The offset of the line from which the model cannot tell what PHP reads; kNoOffset when it can
+  // tell all through. From there on the document's own lines tell the scope and the assignments.
+  std::size_t knownUntil = kNoOffset;
 };
 
 // Sets every certificate setting in `document` to `value` (in the form it takes in php.ini),
@@ -49,14 +52,13 @@ struct TPhpReadingOutline {
 //   also added after the section's last line;
 // - an assignment whose value runs over several lines is replaced whole, its later lines left out,
 //   where it gets the value; elsewhere its lines stay as they stand.
-// `outline` tells what PHP reads; without it, the document's own lines tell: a header line with a
-// scoping name, or a line PHP may read as one ("[PATH=/www] ; note"), starts the scope unless
-// `knownScopeStart`, a line PHP is known to scope from, comes first; and every key line ahead of
-// the scope with one of the settings' names is an assignment. Lines whose reading by PHP the layout would change by trimming them (blanks ahead
+// `outline` tells what PHP reads; without it, or from the line where it stops knowing, the
+// document's own lines tell: a header line with a scoping name, or a line PHP may read as one
+// ("[PATH=/www] ; note"), starts the scope, and every key line ahead of the scope with one of the
+// settings' names is an assignment. Lines whose reading by PHP the layout would change by trimming them (blanks ahead
 // of a '[', or ahead of a bare on/off word) are kept as they stand. One walk over the document
 // finds everything.
 void PlaceCertSettings(TCustomIniFile& document, std::string_view value,
-                       const TPhpReadingOutline* outline = nullptr,
-                       std::size_t knownScopeStart = kNoOffset);
+                       const TPhpReadingOutline* outline = nullptr);
 
 }  // namespace velmora

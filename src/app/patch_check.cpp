@@ -65,9 +65,14 @@ class TSurveyListener final : public TPhpIniListener {
 
   void OnProblem(const TPhpProblem& problem) override {
     if (!survey_.problem) survey_.problem = problem;
-    if (problem.kind == TPhpProblem::Kind::Unknown) survey_.certain = false;
+    if (problem.kind == TPhpProblem::Kind::Unknown) {
+      survey_.certain = false;
+      unknownLine = problem.line;
+    }
     if (problem.warns) survey_.warns = true;
   }
+
+  std::size_t unknownLine = 0;  // the line from which the model cannot tell; 0: none
 
  private:
   // An offset of the text read (the mark first) as an offset of the document's text.
@@ -81,29 +86,41 @@ class TSurveyListener final : public TPhpIniListener {
   std::size_t markLength_;
 };
 
-// For the message of a refusal: the last line of the text that sets `name` globally.
+// The name an entry of the settings PHP ends with belongs to: the part before '['.
+std::string_view BaseName(std::string_view entry) { return entry.substr(0, entry.find('[')); }
+
+// For the message of a refusal: the last line of the text that sets the entry `entry` of what PHP
+// ends with: a name set globally (or an element of it, "name[key]"), or a name set for a path or
+// host, filed under it ("/www[name]").
 class TLineFinder final : public TPhpIniListener {
  public:
-  explicit TLineFinder(std::string_view name) : name_(name) {}
+  explicit TLineFinder(std::string_view entry) : entry_(entry) {}
   void OnAssignment(const TPhpAssignment& assignment) override {
-    if (!assignment.scoped && assignment.name == name_) line = assignment.firstLine;
+    if (assignment.scoped ? IsScopedEntry(assignment) : assignment.name == BaseName(entry_)) {
+      line = assignment.firstLine;
+    }
   }
   std::size_t line = 0;
 
  private:
-  std::string_view name_;
+  bool IsScopedEntry(const TPhpAssignment& assignment) const {
+    std::string_view rest = entry_;
+    if (!rest.starts_with(assignment.scope)) return false;
+    rest.remove_prefix(assignment.scope.size());
+    return rest.size() == assignment.name.size() + 2 && rest.front() == '[' &&
+           rest.back() == ']' && rest.substr(1, assignment.name.size()) == assignment.name;
+  }
+
+  std::string_view entry_;
 };
 
-// The last line of `text`, read after `mark`, that sets `name` globally; 0 when none does.
-std::size_t LineSetting(std::string_view name, std::string_view mark, std::string_view text) {
-  TLineFinder finder(name);
+// The last line of `text`, read after `mark`, that sets `entry`; 0 when none does.
+std::size_t LineSetting(std::string_view entry, std::string_view mark, std::string_view text) {
+  TLineFinder finder(entry);
   TPhpIniReader reader(finder);
   ReadMarkedText(reader, mark, text);
   return finder.line;
 }
-
-// The name an entry of the settings PHP ends with belongs to: the part before '['.
-std::string_view BaseName(std::string_view entry) { return entry.substr(0, entry.find('[')); }
 
 bool IsCertName(std::string_view name) {
   for (const TCertSetting& setting : kCertSettings) {
@@ -149,6 +166,43 @@ std::optional<std::string> ValueBeforeALineEnd(std::string_view statement) {
   reader.Read(std::string(statement).append("\n"));
   reader.Finish();
   return last.failed ? std::nullopt : last.value;
+}
+
+// The offset at which the 1-based line `number` of `text` starts (the end of the text past its last).
+std::size_t LineStart(std::string_view text, std::size_t number) {
+  TLineCutter cutter(text);
+  for (std::size_t n = 1; n < number && !cutter.Done(); ++n) cutter.Next();
+  return cutter.Done() ? text.size()
+                       : static_cast<std::size_t>(cutter.Next().data() - text.data());
+}
+
+// The 1-based number of the line of `text` that holds `offset`.
+std::size_t LineNumberAt(std::string_view text, std::size_t offset) {
+  std::size_t number = 1;
+  for (TLineCutter cutter(text); !cutter.Done();) {
+    const std::string_view line = cutter.Next();
+    if (static_cast<std::size_t>(line.data() + line.size() - text.data()) >= offset) break;
+    ++number;
+  }
+  return number;
+}
+
+// Where a setting PHP does not read after the change has no line of its own: the first value that
+// runs over several lines, which the layout keeps as it stands and so may hold where the setting
+// went (" (line 2 opens a value that runs on to line 9)"); empty when there is none.
+std::string LongValueNote(const TPhpReadingSurvey& survey, std::string_view text) {
+  std::optional<TVerbatimLines> first;
+  for (const TVerbatimLines& lines : survey.multiLine) {
+    if (!first || lines.begin < first->begin) first = lines;
+  }
+  for (const TPhpReadingOutline::TAssignment& assignment : survey.outline.assignments) {
+    if (assignment.end == kNoOffset) continue;
+    if (!first || assignment.line < first->begin) first = {assignment.line, assignment.end};
+  }
+  if (!first) return {};
+  return " (line " + std::to_string(LineNumberAt(text, first->begin)) +
+         " opens a value that runs on to line " + std::to_string(LineNumberAt(text, first->end)) +
+         ")";
 }
 
 // Why the new text would make PHP warn of a syntax error at start-up when `oldText` does not. The
@@ -261,6 +315,9 @@ TPhpReadingSurvey SurveyPhpReading(const TCustomIniFile& document) {
   TLaidOutReading listener(surveyListener, text, mark.size());
   TPhpIniReader reader(listener);
   ReadMarkedText(reader, mark, text);
+  if (surveyListener.unknownLine > 0) {
+    survey.outline.knownUntil = LineStart(text, surveyListener.unknownLine);
+  }
   return survey;
 }
 
@@ -326,10 +383,11 @@ void TPhpReadingCheck::Finish() {
 
 std::string TPhpReadingCheck::Refusal() const {
   // A syntax error PHP would warn of at every start-up, where it read the file without one. Where
-  // PHP's reading of the file already went astray (a quote never closed, which the new value's
-  // own quote may close), that is the cause to name.
+  // the file leaves a quote open, which PHP reads silently and the new value's own quote may
+  // close, that is the cause to name.
   if (listener_->warns && !survey_.warns) {
-    return survey_.problem ? survey_.problem->message : NewWarningRefusal(document_.Text());
+    const bool leftOpen = survey_.problem && survey_.problem->kind == TPhpProblem::Kind::UnclosedQuote;
+    return leftOpen ? survey_.problem->message : NewWarningRefusal(document_.Text());
   }
   bool settingsRead = true;
   for (const std::optional<std::string>& value : listener_->values) {
@@ -346,8 +404,8 @@ std::string TPhpReadingCheck::Refusal() const {
       // The line to look at: its value may run over several lines, which the layout keeps as
       // they stand.
       const std::size_t line = LineSetting(key, mark, document_.Text());
-      const std::string where =
-          line > 0 ? " (line " + std::to_string(line) + " sets it)" : std::string();
+      const std::string where = line > 0 ? " (line " + std::to_string(line) + " sets it)"
+                                         : LongValueNote(survey_, document_.Text());
       return "PHP would not read " + key + " as the bundle's path after the change" + where;
     }
   }
@@ -356,7 +414,7 @@ std::string TPhpReadingCheck::Refusal() const {
                                                  ReadPhpIni(document_.TextToSave()));
   if (difference.empty()) return {};
   if (survey_.problem) return survey_.problem->message;
-  const std::size_t line = LineSetting(BaseName(difference), mark, document_.Text());
+  const std::size_t line = LineSetting(difference, mark, document_.Text());
   const std::string where = line > 0 ? "line " + std::to_string(line) + " sets " : std::string();
   return where + difference +
          ", which PHP would read differently after the change: the layout cannot keep it";

@@ -16,17 +16,10 @@ std::unique_ptr<TSaveCheck> ChangeForCertBundle(TCustomIniFile& document, std::s
   // A value that runs over several lines keeps them as they are, line ends included: PHP reads
   // them as part of the value.
   for (const TVerbatimLines& lines : survey.multiLine) document.KeepVerbatim(lines);
-  if (!survey.certain) {
-    // The model cannot tell what PHP reads from some line on: the document's own lines tell where
-    // the settings go, and where PHP scopes them, but for a scope the model did see ahead of that
-    // line. The settings' own values over several lines stay as they are too.
-    for (const TPhpReadingOutline::TAssignment& assignment : survey.outline.assignments) {
-      if (assignment.end != kNoOffset) document.KeepVerbatim({assignment.line, assignment.end});
-    }
-    PlaceCertSettings(document, iniValue, nullptr, survey.outline.scopeStart);
-    return nullptr;
-  }
+  // Where the model cannot tell what PHP reads from some line on, the document's own lines tell
+  // the rest of the outline, and no check can follow.
   PlaceCertSettings(document, iniValue, &survey.outline);
+  if (!survey.certain) return nullptr;
   return std::make_unique<TPhpReadingCheck>(document, std::move(survey), std::string(certValue));
 }
 
