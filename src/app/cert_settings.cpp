@@ -25,21 +25,31 @@ bool TrimmingChangesPhpReading(std::string_view line) {
   return false;
 }
 
-// True for a line that is no header of the document but one PHP may read as a scoping header:
-// "[PATH=/www] ; note", "[\"HOST=x\"]" (its name, up to the ']' or the closing quote, is a scoping
-// name). Where the lines alone tell the scope, such a line starts it: settings placed after it
-// would apply to that path or host only.
+// True for a line that is no header of the document but one PHP reads as a scoping header: a
+// header with a comment after it, "[PATH=/www] ; note", or a quoted one, "[\"HOST=x\"]". Where the
+// lines alone tell the scope, such a line starts it: settings placed after it would apply to that
+// path or host only. A line with more after its ']' ("[PATH=/w]\"") may close a quoted value
+// instead, and is taken for no header.
 bool OpensAScope(std::string_view line) {
   std::string_view t = TrimBlanks(line);
   if (t.empty() || t[0] != '[') return false;
   t.remove_prefix(1);
-  char close = ']';
+  std::string_view name;
   if (!t.empty() && (t[0] == '"' || t[0] == '\'')) {
-    close = t[0];
-    t.remove_prefix(1);
+    const std::size_t close = t.find(t[0], 1);
+    if (close == std::string_view::npos || close + 1 >= t.size() || t[close + 1] != ']') {
+      return false;
+    }
+    name = t.substr(1, close - 1);
+    t.remove_prefix(close + 2);
+  } else {
+    const std::size_t close = t.find(']');
+    if (close == std::string_view::npos) return false;
+    name = t.substr(0, close);
+    t.remove_prefix(close + 1);
   }
-  const std::size_t end = t.find(close);
-  return end != std::string_view::npos && IsScopingSectionName(t.substr(0, end));
+  t = TrimBlanks(t);
+  return (t.empty() || t[0] == ';') && IsScopingSectionName(name);
 }
 
 bool IsCertKey(std::string_view name) {
@@ -79,7 +89,7 @@ class TSiteFinder final : public TDocumentVisitor {
       return true;
     }
     if (Finds(section.ref.textOffset) && section.kind == TSectionKind::Header &&
-        IsScopingSectionName(section.name)) {
+        (IsScopingSectionName(section.name) || OpensAScope(section.line))) {
       outline_.scopeStart = section.ref.textOffset;
       pastScope_ = true;
       return true;
