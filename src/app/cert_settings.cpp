@@ -120,12 +120,11 @@ class TSiteFinder final : public TDocumentVisitor {
         site.exact = key.KeyName == kCertSettings[i].key;
       }
     }
-    if (Finds(entry.ref.textOffset) && OpensAScope(entry.line)) {
+    if (!Finds(entry.ref.textOffset)) return true;
+    if (OpensAScope(entry.line)) {
       outline_.scopeStart = entry.ref.textOffset;
       ScopeWithinSection();
-      return true;
-    }
-    if (Finds(entry.ref.textOffset) && !key.Loose && IsCertKey(key.KeyName)) {
+    } else if (!key.Loose && IsCertKey(key.KeyName)) {
       outline_.assignments.push_back({key.KeyName, entry.ref.textOffset});
     }
     return true;
@@ -161,9 +160,9 @@ class TSiteFinder final : public TDocumentVisitor {
 
 // The offset at which the line after the one starting at `line` starts.
 std::size_t NextLine(std::string_view text, std::size_t line) {
-  const std::size_t lineEnd = std::min(text.find_first_of("\r\n", line), text.size());
-  return static_cast<std::size_t>(
-      TLineCutter::SkipLineEnd(text.data() + lineEnd, text.data() + text.size()) - text.data());
+  TLineCutter cutter(text.substr(line));
+  if (!cutter.Done()) cutter.Next();
+  return static_cast<std::size_t>(cutter.Position() - text.data());
 }
 
 // True when the lines of `text` hold nothing a user may have meant as lines of their own: no

@@ -55,9 +55,9 @@ struct TPhpReadingOutline {
 // `outline` tells what PHP reads; without it, or from the line where it stops knowing, the
 // document's own lines tell: a header line with a scoping name, or a line PHP may read as one
 // ("[PATH=/www] ; note"), starts the scope, and every key line ahead of the scope with one of the
-// settings' names is an assignment. Lines whose reading by PHP the layout would change by trimming them (blanks ahead
-// of a '[', or ahead of a bare on/off word) are kept as they stand. One walk over the document
-// finds everything.
+// settings' names is an assignment. Lines whose reading by PHP the layout would change by
+// trimming them (blanks ahead of a '[', or ahead of a bare on/off word) are kept as they stand.
+// One walk over the document finds everything.
 void PlaceCertSettings(TCustomIniFile& document, std::string_view value,
                        const TPhpReadingOutline* outline = nullptr);
 

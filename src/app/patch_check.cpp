@@ -23,9 +23,8 @@ void ReadMarkedText(TPhpIniReader& reader, std::string_view mark, std::string_vi
   if (!mark.empty()) {
     // The mark and the first line go together, as a piece must hold whole lines.
     TLineCutter cutter(text);
-    const std::size_t first = cutter.Done() ? 0 : cutter.Next().size();
-    const std::size_t rest = static_cast<std::size_t>(
-        TLineCutter::SkipLineEnd(text.data() + first, text.data() + text.size()) - text.data());
+    if (!cutter.Done()) cutter.Next();
+    const std::size_t rest = static_cast<std::size_t>(cutter.Position() - text.data());
     reader.Read(std::string(mark).append(text.substr(0, rest)));
     text.remove_prefix(rest);
   }
@@ -54,8 +53,8 @@ class TSurveyListener final : public TPhpIniListener {
       for (const TCertSetting& setting : kCertSettings) {
         if (assignment.name != setting.key) continue;
         // The placement keeps its lines, or replaces them with the new value.
-        survey_.outline.assignments.push_back(
-            {setting.key, Offset(assignment.begin), multiLine ? Offset(assignment.end) : kNoOffset});
+        survey_.outline.assignments.push_back({setting.key, Offset(assignment.begin),
+                                               multiLine ? Offset(assignment.end) : kNoOffset});
         placed = true;
       }
     }
@@ -107,8 +106,8 @@ class TLineFinder final : public TPhpIniListener {
     std::string_view rest = entry_;
     if (!rest.starts_with(assignment.scope)) return false;
     rest.remove_prefix(assignment.scope.size());
-    return rest.size() == assignment.name.size() + 2 && rest.front() == '[' &&
-           rest.back() == ']' && rest.substr(1, assignment.name.size()) == assignment.name;
+    return rest.size() == assignment.name.size() + 2 && rest.front() == '[' && rest.back() == ']' &&
+           rest.substr(1, assignment.name.size()) == assignment.name;
   }
 
   std::string_view entry_;
@@ -168,12 +167,11 @@ std::optional<std::string> ValueBeforeALineEnd(std::string_view statement) {
   return last.failed ? std::nullopt : last.value;
 }
 
-// The offset at which the 1-based line `number` of `text` starts (the end of the text past its last).
+// The offset at which the 1-based line `number` of `text` starts (past its last: the end).
 std::size_t LineStart(std::string_view text, std::size_t number) {
   TLineCutter cutter(text);
   for (std::size_t n = 1; n < number && !cutter.Done(); ++n) cutter.Next();
-  return cutter.Done() ? text.size()
-                       : static_cast<std::size_t>(cutter.Next().data() - text.data());
+  return static_cast<std::size_t>(cutter.Position() - text.data());
 }
 
 // The 1-based number of the line of `text` that holds `offset`.
@@ -214,9 +212,7 @@ std::string NewWarningRefusal(std::string_view oldText) {
     return "PHP would warn of a syntax error at start-up after the change: the layout cannot keep "
            "the file as it stands";
   }
-  std::size_t lines = 0;
-  for (TLineCutter cutter(oldText); !cutter.Done(); cutter.Next()) ++lines;
-  return "line " + std::to_string(lines) +
+  return "line " + std::to_string(LineNumberAt(oldText, oldText.size())) +
          ", the last, has no line end; with the one the layout gives it, PHP would warn of a "
          "syntax error at start-up: the layout cannot keep it";
 }
@@ -386,7 +382,8 @@ std::string TPhpReadingCheck::Refusal() const {
   // the file leaves a quote open, which PHP reads silently and the new value's own quote may
   // close, that is the cause to name.
   if (listener_->warns && !survey_.warns) {
-    const bool leftOpen = survey_.problem && survey_.problem->kind == TPhpProblem::Kind::UnclosedQuote;
+    const bool leftOpen =
+        survey_.problem && survey_.problem->kind == TPhpProblem::Kind::UnclosedQuote;
     return leftOpen ? survey_.problem->message : NewWarningRefusal(document_.Text());
   }
   bool settingsRead = true;

@@ -38,14 +38,14 @@ class TSettingsDigest {
 
 // What PHP reads of a document's text before the patch.
 struct TPhpReadingSurvey {
-  bool certain = true;                    // false: a construct the model does not know
-  TPhpReadingOutline outline;             // where the settings go
+  bool certain = true;         // false: a construct the model does not know
+  TPhpReadingOutline outline;  // where the settings go
   // Settings and headers that run over several lines, but for the certificate settings' own
   // (the outline tells those)
   std::vector<TVerbatimLines> multiLine;
-  TSettingsDigest digest;                 // every other setting
-  std::optional<TPhpProblem> problem;     // the first place PHP's reading goes astray
-  bool warns = false;                     // PHP warns of a syntax error at start-up
+  TSettingsDigest digest;              // every other setting
+  std::optional<TPhpProblem> problem;  // the first place PHP's reading goes astray
+  bool warns = false;                  // PHP warns of a syntax error at start-up
 };
 
 // PHP's reading of a text as it stands once laid out. On a last line without a line end PHP

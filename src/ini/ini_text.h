@@ -42,6 +42,8 @@ class TLineCutter {
         lineFeed_(Find(position_, '\n')) {}
 
   bool Done() const { return position_ == end_; }
+  // Where the next line starts: past the line end of the last line given.
+  const char* Position() const { return position_; }
 
   // The next line, without its line end. Call only while !Done().
   std::string_view Next() {
