@@ -66,6 +66,7 @@ struct TSettingSite {
   bool exact = false;                  // that entry's name is the key's own, letter for letter
   std::size_t sectionEnd = kNoOffset;  // the first line of the text after that section's lines
   bool inSection = false;              // the walk is in that section now
+  bool scopeWithin = false;            // the scope begins among that section's lines
 };
 
 // One walk over the document that finds the site of every setting ahead of the scope, and, where
@@ -73,12 +74,13 @@ struct TSettingSite {
 class TSiteFinder final : public TDocumentVisitor {
  public:
   TSiteFinder(std::array<TSettingSite, kSettings>& sites, TPhpReadingOutline& outline,
-              std::size_t findFrom, std::vector<TVerbatimLines>& untrimmed)
-      : sites_(sites), outline_(outline), findFrom_(findFrom), untrimmed_(untrimmed) {}
+              std::size_t findFrom, const std::vector<TVerbatimLines>& kept,
+              std::vector<TVerbatimLines>& untrimmed)
+      : sites_(sites), outline_(outline), findFrom_(findFrom), kept_(kept), untrimmed_(untrimmed) {}
 
   bool Section(const TWalkSection& section) override {
     KeepUntrimmedIfNeeded(section.ref.textOffset, section.line);
-    if (pastScope_) return true;
+    if (pastScope_ || InsideAValue(section.ref.textOffset)) return true;
     for (TSettingSite& site : sites_) {
       if (site.inSection && section.ref.InText()) site.sectionEnd = section.ref.textOffset;
       site.inSection = false;
@@ -107,7 +109,7 @@ class TSiteFinder final : public TDocumentVisitor {
 
   bool Entry(const TWalkEntry& entry) override {
     KeepUntrimmedIfNeeded(entry.ref.textOffset, entry.line);
-    if (pastScope_) return true;
+    if (pastScope_ || InsideAValue(entry.ref.textOffset)) return true;
     if (entry.ref.InText() && entry.ref.textOffset >= outline_.scopeStart) {
       ScopeWithinSection();
       return true;
@@ -135,16 +137,31 @@ class TSiteFinder final : public TDocumentVisitor {
   bool Finds(std::size_t offset) const { return offset != kNoOffset && offset >= findFrom_; }
 
   // The scope begins at a line that is no header of the document ("[PATH=/x] ; note"), inside a
-  // section. A key appended to that section would land in the scope, so a setting without its
-  // exact key ahead of the scope there gets a section of its own, added ahead of that line.
+  // section. A key appended to that section goes ahead of that line: after it, it would land in
+  // the scope.
   void ScopeWithinSection() {
     pastScope_ = true;
     for (TSettingSite& site : sites_) {
       if (!site.inSection) continue;
       site.inSection = false;
       site.sectionEnd = outline_.scopeStart;
-      if (!site.entry || !site.exact) site.section.reset();
+      site.scopeWithin = true;
     }
+  }
+
+  // True for a line of the text after the first line of a value (or header) that runs over
+  // several lines: PHP reads it as part of that value, so a header or setting there is none.
+  // The values kept as they stand are the document's kept runs; the certificate settings' own
+  // are in the outline.
+  bool InsideAValue(std::size_t offset) {
+    if (offset == kNoOffset) return false;
+    while (nextKept_ < kept_.size() && kept_[nextKept_].end <= offset) ++nextKept_;
+    if (nextKept_ < kept_.size() && kept_[nextKept_].begin < offset) return true;
+    return std::any_of(outline_.assignments.begin(), outline_.assignments.end(),
+                       [offset](const TPhpReadingOutline::TAssignment& assignment) {
+                         return assignment.end != kNoOffset && assignment.line < offset &&
+                                offset < assignment.end;
+                       });
   }
 
   void KeepUntrimmedIfNeeded(std::size_t offset, std::string_view line) {
@@ -154,8 +171,10 @@ class TSiteFinder final : public TDocumentVisitor {
   std::array<TSettingSite, kSettings>& sites_;
   TPhpReadingOutline& outline_;
   std::size_t findFrom_;  // the first offset where the lines tell the outline; kNoOffset: none
-  std::vector<TVerbatimLines>& untrimmed_;  // lines to keep as they stand
-  bool pastScope_ = false;                  // the walk has reached the scope's first line
+  const std::vector<TVerbatimLines>& kept_;  // the document's runs kept as they stand
+  std::size_t nextKept_ = 0;                 // the first of them that may hold a line to come
+  std::vector<TVerbatimLines>& untrimmed_;   // lines to keep as they stand
+  bool pastScope_ = false;                   // the walk has reached the scope's first line
 };
 
 // The offset at which the line after the one starting at `line` starts.
@@ -216,7 +235,8 @@ void PlaceCertSettings(TCustomIniFile& document, std::string_view value,
   std::vector<std::size_t> set;  // the text lines that get the value
   TPhpReadingOutline outline = given != nullptr ? *given : TPhpReadingOutline{};
   std::vector<TVerbatimLines> untrimmed;
-  TSiteFinder finder(sites, outline, given != nullptr ? outline.knownUntil : 0, untrimmed);
+  TSiteFinder finder(sites, outline, given != nullptr ? outline.knownUntil : 0, document.KeptRuns(),
+                     untrimmed);
   document.Walk(finder);
 
   for (std::size_t i = 0; i < kSettings; ++i) {
@@ -235,14 +255,17 @@ void PlaceCertSettings(TCustomIniFile& document, std::string_view value,
       set.push_back(assignment.line);
       overridden = true;
     }
+    const std::size_t aheadOf = site.scopeWithin ? outline.scopeStart : kNoOffset;
     if (!site.entry) {
-      document.AppendEntry(*site.section, setting.key, value);
+      document.AppendEntry(*site.section, setting.key, value, aheadOf);
       continue;
     }
     document.SetEntryValue(*site.entry, value);
     if (site.entry->InText()) set.push_back(site.entry->textOffset);
     // PHP never reads a name in other letters; it reads the exact key added beside it.
-    if (!site.exact && !overridden) document.AppendEntry(*site.section, setting.key, value);
+    if (!site.exact && !overridden) {
+      document.AppendEntry(*site.section, setting.key, value, aheadOf);
+    }
   }
   const std::vector<TVerbatimLines> leftOut = KeepOrReplaceLongValues(document, outline, set);
   // A line kept untrimmed among those of an old value left out goes with them.

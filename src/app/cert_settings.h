@@ -46,7 +46,10 @@ struct TPhpReadingOutline {
 // without saving. As always, the key is set in the first section of its name (added at the end
 // when missing) in the first entry of its name, ASCII case ignored (added after the section's last
 // line when missing); so that PHP reads it:
-// - only sections ahead of the scope count, and a missing one is added right ahead of it;
+// - only sections ahead of the scope count, and a missing one is added right ahead of it; a key
+//   added to the section the scope begins in goes ahead of the scope's first line;
+// - a line inside a value that runs over several lines is part of that value to PHP, so a header
+//   or setting there counts for nothing;
 // - every later global assignment of the exact name gets the same value in its own place;
 // - when the entry found is spelled otherwise and no exact assignment follows it, the exact key is
 //   also added after the section's last line;

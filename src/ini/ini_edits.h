@@ -56,6 +56,8 @@ struct TIniEdits {
   std::map<std::size_t, std::string> values;  // text entry line -> its new value
   // text section (its first line) -> the entries added at its end, in order
   std::map<std::size_t, std::vector<TAddedEntry>> appended;
+  // text section -> the line of it that those entries go ahead of, where not after its last line
+  std::map<std::size_t, std::size_t> appendedAheadOf;
   // In the order they were added, so a reference by number stays valid; the walk places each by
   // `before`, and those with the same `before` in this order.
   std::vector<TAddedSection> sections;

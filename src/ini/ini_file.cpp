@@ -167,11 +167,15 @@ void TCustomIniFile::SetEntryValue(const TEntryRef& entry, std::string_view valu
 }
 
 TEntryRef TCustomIniFile::AppendEntry(const TSectionRef& section, std::string_view key,
-                                      std::string_view value) {
+                                      std::string_view value, std::size_t aheadOf) {
   TakeSavedLayout();
   std::vector<TAddedEntry>& entries = section.InText() ? edits_.appended[section.textOffset]
                                                        : edits_.sections.at(section.added).entries;
   entries.push_back({std::string(key), std::string(value)});
+  if (section.InText() && aheadOf != kNoOffset) {
+    const auto [at, added] = edits_.appendedAheadOf.emplace(section.textOffset, aheadOf);
+    if (!added) at->second = std::min(at->second, aheadOf);
+  }
   Changed();
   return TEntryRef{kNoOffset, section, entries.size() - 1};
 }
@@ -207,6 +211,11 @@ bool TCustomIniFile::LeaveOut(const TVerbatimLines& lines) {
   runs.insert(at, TVerbatimLines{lines.begin, lines.end, true});
   Changed();
   return true;
+}
+
+const std::vector<TVerbatimLines>& TCustomIniFile::KeptRuns() const {
+  TakeSavedLayout();
+  return edits_.verbatim;
 }
 
 std::string_view TCustomIniFile::Text() const {

@@ -120,8 +120,11 @@ class TCustomIniFile {
   // The entry `entry` names, with the value the changes give it; views valid until the next change.
   TIniFileKey EntryAt(const TEntryRef& entry) const;
   void SetEntryValue(const TEntryRef& entry, std::string_view value);
-  // A new entry after the last line of `section`.
-  TEntryRef AppendEntry(const TSectionRef& section, std::string_view key, std::string_view value);
+  // A new entry after the last line of `section`; for a section of the text with `aheadOf` given,
+  // after its last line ahead of the text line at `aheadOf` (its first line at or after that
+  // offset), with every other entry appended to it.
+  TEntryRef AppendEntry(const TSectionRef& section, std::string_view key, std::string_view value,
+                        std::size_t aheadOf = kNoOffset);
   // A new, empty header section ahead of the header line at offset `before` of the text
   // (kNoOffset: at the end).
   TSectionRef AddSection(std::string_view name, std::size_t before);
@@ -130,6 +133,8 @@ class TCustomIniFile {
   // Lines of the text that saves leave out. False, with nothing changed, when some of them are
   // already kept as they stand.
   bool LeaveOut(const TVerbatimLines& lines);
+  // The runs of lines kept as they stand or left out, in text order.
+  const std::vector<TVerbatimLines>& KeptRuns() const;
 
   // The text the changes apply to (in the working code page), and the walk over both.
   std::string_view Text() const;

@@ -43,6 +43,7 @@ class TWalk {
       } else if (IsHeaderLine(t)) {
         if (!StartTextSection(TSectionKind::Header, t.substr(1, t.size() - 2), offset)) return;
       } else {
+        if (!AppendedAhead(offset)) return;
         if (AddedSectionDue(offset)) {
           // Added ahead of a line that is no header here (PHP may read it as one: "[PATH=/x] ;
           // note"); the lines from there on are the last added section's, as a new reading of
@@ -64,6 +65,7 @@ class TWalk {
   bool StartTextSection(TSectionKind kind, std::string_view name, std::size_t offset) {
     if (!EndSection()) return false;
     if (kind == TSectionKind::Header && !AddSectionsBefore(offset)) return false;
+    appendedWalked_ = false;
     kind_ = kind == TSectionKind::Header           ? Kind::Header
             : kind == TSectionKind::LeadingComment ? Kind::LeadingComment
                                                    : Kind::Headerless;
@@ -79,9 +81,10 @@ class TWalk {
     return visitor_.Entry({entry, TEntryRef{offset, current_, kNoOffset}, line_});
   }
 
-  // The entries appended to the section that ends here.
+  // The entries appended to the section that ends here, unless they went ahead of a line of it.
   bool EndSection() {
-    if (kind_ != Kind::Header || !current_.InText()) return true;
+    if (kind_ != Kind::Header || !current_.InText() || appendedWalked_) return true;
+    appendedWalked_ = true;
     const auto found = edits_.appended.find(current_.textOffset);
     if (found == edits_.appended.end()) return true;
     return Appended(found->second, current_);
@@ -93,6 +96,15 @@ class TWalk {
       if (!visitor_.Entry({entry, TEntryRef{kNoOffset, section, i}, {}})) return false;
     }
     return true;
+  }
+
+  // The entries appended to the section of the text being walked, where they go ahead of the line
+  // at `offset`.
+  bool AppendedAhead(std::size_t offset) {
+    if (kind_ != Kind::Header || !current_.InText() || appendedWalked_) return true;
+    const auto found = edits_.appendedAheadOf.find(current_.textOffset);
+    if (found == edits_.appendedAheadOf.end() || offset < found->second) return true;
+    return EndSection();
   }
 
   bool AddedSectionDue(std::size_t offset) const {
@@ -121,6 +133,7 @@ class TWalk {
   std::size_t nextAdded_ = 0;
   Kind kind_ = Kind::None;
   TSectionRef current_;
+  bool appendedWalked_ = false;  // the entries appended to the current section are walked
   std::string_view line_;  // the text line being walked
 };
 

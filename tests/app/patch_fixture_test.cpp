@@ -116,6 +116,23 @@ TEST(PatchFixtureTables, RefuseAQuotedPathWithTheSameMessage) {
   EXPECT_GE(refused, 5);
 }
 
+// A second run finds both settings where the first put them and writes the same bytes again.
+TEST(PatchFixtureTables, PatchingTheResultAgainChangesNothing) {
+  int patched = 0;
+  for (const Case& c : Cases()) {
+    if (Refusal(c)) continue;
+    SCOPED_TRACE(c.second);
+    ++patched;
+    TempDir dir;
+    const std::string path = Patched(c, dir);
+    const std::string once = ReadFileBytes(path);
+    TIniFile document(path);
+    PatchDocument(document, kCertValue, kCertValue);
+    EXPECT_EQ(ReadFileBytes(path), once);
+  }
+  EXPECT_GE(patched, 40);
+}
+
 TEST(PatchFixtureTables, ArePresent) {
   EXPECT_GE(FixtureTable("ini_fixtures").Names().size(), 30u);
   EXPECT_GE(FixtureTable("patch_fixtures").Names().size(), 11u);

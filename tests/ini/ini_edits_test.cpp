@@ -94,6 +94,21 @@ INSTANTIATE_TEST_SUITE_P(
                    d.AppendEntry(added, "curl.cainfo", "v");
                  },
                  "[A]\r\na=1\r\nk=v\r\n\r\n[curl]\r\ncurl.cainfo=v\r\n[PATH=/www] ; n\r\nb=2\r\n"},
+        // Entries appended ahead of a line of their section: all of them go there, ahead of
+        // sections added at that line, and the lines from there on stay the section's.
+        EditCase{"entries_appended_ahead_of_a_line", "[A]\na=1\n[PATH=/www] ; n\nb=2\n[B]\n",
+                 [](TIniFile& d) {
+                   const TSectionRef a = *d.LocateSection("a");
+                   d.AppendEntry(a, "k", "v");
+                   d.AppendEntry(a, "m", "w", At(d, "[PATH"));
+                   d.AppendEntry(d.AddSection("curl", At(d, "[PATH")), "curl.cainfo", "v");
+                 },
+                 "[A]\r\na=1\r\nk=v\r\nm=w\r\n\r\n[curl]\r\ncurl.cainfo=v\r\n[PATH=/www] ; n\r\n"
+                 "b=2\r\n\r\n[B]\r\n"},
+        EditCase{
+            "entries_appended_ahead_of_a_line_of_the_section", "[A]\na=1\n[PATH=/www] ; n\n",
+            [](TIniFile& d) { d.AppendEntry(*d.LocateSection("a"), "k", "v", At(d, "[PATH")); },
+            "[A]\r\na=1\r\nk=v\r\n[PATH=/www] ; n\r\n"},
         EditCase{"section_ahead_of_the_first_line", "a=1\n",
                  [](TIniFile& d) { d.AppendEntry(d.AddSection("s", 0), "k", "v"); },
                  "[s]\r\nk=v\r\na=1\r\n"},
