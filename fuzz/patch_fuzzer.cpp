@@ -8,7 +8,9 @@
 //   back as, and laying it out again gives the same bytes;
 // - the check refuses exactly when the model says PHP would not read both settings as the value,
 //   would read another setting otherwise than before, or would warn of a syntax error at start-up
-//   where it did not; where the model cannot tell, it never refuses.
+//   where it did not; where the model cannot tell, it never refuses;
+// - where the check ran, a second run on the saved bytes writes them again (looked at on one input
+//   in four).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -61,6 +63,12 @@ bool IsWholeUtf16(std::string_view bytes, bool bigEndian) {
     }
   }
   return true;
+}
+
+std::uint32_t Fnv1a(std::string_view bytes) {
+  std::uint32_t hash = 2166136261u;
+  for (const char byte : bytes) hash = (hash ^ static_cast<unsigned char>(byte)) * 16777619u;
+  return hash;
 }
 
 bool CanTell(const TPhpIniOutcome& outcome) {
@@ -191,7 +199,8 @@ void CheckPatch(std::string_view input) {
   // The blanks at the end of a last line without a line end are no setting's part once laid out.
   const TPhpIniOutcome before = ReadPhpIniAsLaidOut(savedMark, oldText);
   const TPhpIniOutcome after = ReadPhpIni(text);
-  if (check == nullptr || !CanTell(before) || !CanTell(after)) {
+  const bool told = check != nullptr && CanTell(before) && CanTell(after);
+  if (!told) {
     Require(!refused, "the check refused where the model cannot tell");
   } else {
     bool read = true;
@@ -220,9 +229,26 @@ void CheckPatch(std::string_view input) {
   // The document now stands for what the saved bytes read back as: its text is theirs (so its
   // model, made from that text, is the model they read back to), and laying it out again gives
   // the same bytes.
-  const TMemoryIniFile reread(saved);
+  TMemoryIniFile reread(saved);
   Require(document->Text() == reread.Text(), "the saved bytes read back to another text");
   Require(document->Save() == saved, "laying out the document read back gave other bytes");
+
+  // A second run finds both settings where this one put them and writes the same bytes. Where the
+  // model could not tell what PHP reads before or after, this run was not truly checked and may
+  // have written what PHP reads otherwise (a control byte ahead of a header, trimmed; a syntax
+  // error mended that hid a NUL byte), which the second run then follows. It costs a whole patch
+  // more, so it is checked on one input in four, chosen by the input's bytes: an input that
+  // breaks it breaks it on every run.
+  if (!told || Fnv1a(input) % 4 != 0) return;
+  const std::unique_ptr<TSaveCheck> checkAgain =
+      ChangeForCertBundle(reread, PhpIniValue(value), value);
+  std::string savedAgain;
+  try {
+    savedAgain = reread.Save(checkAgain.get());
+  } catch (const ESaveRefused&) {
+    Require(false, "a second run refused the file the first one wrote");
+  }
+  Require(savedAgain == saved, "a second run changed the file the first one wrote");
 }
 
 }  // namespace
