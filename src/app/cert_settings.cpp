@@ -250,10 +250,11 @@ void PlaceCertSettings(TCustomIniFile& document, std::string_view value,
                                                                  : outline.scopeStart;
     bool overridden = false;
     for (const TPhpReadingOutline::TAssignment& assignment : outline.assignments) {
-      if (assignment.name != setting.key || assignment.line < later) continue;
+      if (assignment.name != setting.key) continue;
+      if (assignment.line < later && !assignment.stopsReading) continue;
       document.SetEntryValue(TEntryRef{assignment.line, {}, kNoOffset}, value);
       set.push_back(assignment.line);
-      overridden = true;
+      overridden = overridden || assignment.line >= later;
     }
     const std::size_t aheadOf = site.scopeWithin ? outline.scopeStart : kNoOffset;
     if (!site.entry) {

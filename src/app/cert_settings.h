@@ -35,10 +35,15 @@ struct TPhpReadingOutline {
     std::string_view name;
     std::size_t line;
     std::size_t end = kNoOffset;
+    // A quote in its value is never closed, so PHP reads nothing after it: it gets the value
+    // wherever it stands, and the lines after it are lines of their own again.
+    bool stopsReading = false;
   };
   std::vector<TAssignment> assignments;
-  // The offset of the line from which the model cannot tell what PHP reads; kNoOffset when it can
-  // tell all through. From there on the document's own lines tell the scope and the assignments.
+  // The offset of the line from which the model cannot tell what PHP reads, or will read once the
+  // settings are placed (PHP reads nothing after a syntax error or a quote never closed, which
+  // the new values may mend); kNoOffset when it can tell all through. From there on the
+  // document's own lines tell the scope and the assignments.
   std::size_t knownUntil = kNoOffset;
 };
 
@@ -50,7 +55,8 @@ struct TPhpReadingOutline {
 //   added to the section the scope begins in goes ahead of the scope's first line;
 // - a line inside a value that runs over several lines is part of that value to PHP, so a header
 //   or setting there counts for nothing;
-// - every later global assignment of the exact name gets the same value in its own place;
+// - every later global assignment of the exact name gets the same value in its own place, and so
+//   does an earlier one whose quote is never closed (PHP would read nothing after it);
 // - when the entry found is spelled otherwise and no exact assignment follows it, the exact key is
 //   also added after the section's last line;
 // - an assignment whose value runs over several lines is replaced whole, its later lines left out,

@@ -1,6 +1,8 @@
 #include "app/patch_check.h"
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "ini/ini_text.h"
 #include "platform/exceptions.h"
@@ -55,6 +57,7 @@ class TSurveyListener final : public TPhpIniListener {
         // The placement keeps its lines, or replaces them with the new value.
         survey_.outline.assignments.push_back({setting.key, Offset(assignment.begin),
                                                multiLine ? Offset(assignment.end) : kNoOffset});
+        lastCertLines_ = {assignment.firstLine, assignment.lastLine};
         placed = true;
       }
     }
@@ -68,10 +71,21 @@ class TSurveyListener final : public TPhpIniListener {
       survey_.certain = false;
       unknownLine = problem.line;
     }
+    const bool stops = problem.kind == TPhpProblem::Kind::SyntaxError ||
+                       problem.kind == TPhpProblem::Kind::UnclosedQuote;
+    if (stops && stopLine == 0) stopLine = problem.line;
+    // The quote never closed lies in a certificate setting's value, which the patch replaces.
+    std::vector<TPhpReadingOutline::TAssignment>& assignments = survey_.outline.assignments;
+    if (problem.kind == TPhpProblem::Kind::UnclosedQuote && !assignments.empty() &&
+        lastCertLines_.first <= problem.line && problem.line <= lastCertLines_.second) {
+      assignments.back().end = kNoOffset;
+      assignments.back().stopsReading = true;
+    }
     if (problem.warns) survey_.warns = true;
   }
 
   std::size_t unknownLine = 0;  // the line from which the model cannot tell; 0: none
+  std::size_t stopLine = 0;     // the line after which PHP reads nothing; 0: none
 
  private:
   // An offset of the text read (the mark first) as an offset of the document's text.
@@ -83,6 +97,7 @@ class TSurveyListener final : public TPhpIniListener {
 
   TPhpReadingSurvey& survey_;
   std::size_t markLength_;
+  std::pair<std::size_t, std::size_t> lastCertLines_;  // those of the last certificate setting
 };
 
 // The name an entry of the settings PHP ends with belongs to: the part before '['.
@@ -313,6 +328,12 @@ TPhpReadingSurvey SurveyPhpReading(const TCustomIniFile& document) {
   ReadMarkedText(reader, mark, text);
   if (surveyListener.unknownLine > 0) {
     survey.outline.knownUntil = LineStart(text, surveyListener.unknownLine);
+  }
+  // What PHP never read, it reads once the new values mend what stopped it: the lines after the
+  // one that stopped it tell the rest.
+  if (surveyListener.stopLine > 0) {
+    survey.outline.knownUntil =
+        std::min(survey.outline.knownUntil, LineStart(text, surveyListener.stopLine + 1));
   }
   return survey;
 }
