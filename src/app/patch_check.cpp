@@ -221,9 +221,12 @@ std::string LongValueNote(const TPhpReadingSurvey& survey, std::string_view text
 // Why the new text would make PHP warn of a syntax error at start-up when `oldText` does not. The
 // cause is a last line without a line end (a bare word there, as `On`, is no error before the end
 // of the file), which the layout ends.
+bool EndsWithLineEnd(std::string_view text) {
+  return text.empty() || text.back() == '\n' || text.back() == '\r';
+}
+
 std::string NewWarningRefusal(std::string_view oldText) {
-  const bool ended = oldText.empty() || oldText.back() == '\n' || oldText.back() == '\r';
-  if (ended) {
+  if (EndsWithLineEnd(oldText)) {
     return "PHP would warn of a syntax error at start-up after the change: the layout cannot keep "
            "the file as it stands";
   }
@@ -401,11 +404,15 @@ void TPhpReadingCheck::Finish() {
 std::string TPhpReadingCheck::Refusal() const {
   // A syntax error PHP would warn of at every start-up, where it read the file without one. Where
   // the file leaves a quote open, which PHP reads silently and the new value's own quote may
-  // close, that is the cause to name.
+  // close, that is the cause to name; so is a quote the file lets run on to a later line, unless
+  // the last line, which the layout ends, is the cause.
   if (listener_->warns && !survey_.warns) {
-    const bool leftOpen =
-        survey_.problem && survey_.problem->kind == TPhpProblem::Kind::UnclosedQuote;
-    return leftOpen ? survey_.problem->message : NewWarningRefusal(document_.Text());
+    const std::string_view text = document_.Text();
+    const TPhpProblem::Kind kind =
+        survey_.problem ? survey_.problem->kind : TPhpProblem::Kind::Unknown;
+    const bool quoteAstray = kind == TPhpProblem::Kind::UnclosedQuote ||
+                             (kind == TPhpProblem::Kind::QuoteRunsOn && EndsWithLineEnd(text));
+    return quoteAstray ? survey_.problem->message : NewWarningRefusal(text);
   }
   bool settingsRead = true;
   for (const std::optional<std::string>& value : listener_->values) {
