@@ -66,7 +66,6 @@ struct TSettingSite {
   bool exact = false;                  // that entry's name is the key's own, letter for letter
   std::size_t sectionEnd = kNoOffset;  // the first line of the text after that section's lines
   bool inSection = false;              // the walk is in that section now
-  bool scopeWithin = false;            // the scope begins among that section's lines
 };
 
 // One walk over the document that finds the site of every setting ahead of the scope, and, where
@@ -145,7 +144,6 @@ class TSiteFinder final : public TDocumentVisitor {
       if (!site.inSection) continue;
       site.inSection = false;
       site.sectionEnd = outline_.scopeStart;
-      site.scopeWithin = true;
     }
   }
 
@@ -256,7 +254,9 @@ void PlaceCertSettings(TCustomIniFile& document, std::string_view value,
       set.push_back(assignment.line);
       overridden = overridden || assignment.line >= later;
     }
-    const std::size_t aheadOf = site.scopeWithin ? outline.scopeStart : kNoOffset;
+    // A key added to a section goes ahead of the line that ends it: its next header, or the line
+    // where the scope begins among its lines.
+    const std::size_t aheadOf = site.sectionEnd;
     if (!site.entry) {
       document.AppendEntry(*site.section, setting.key, value, aheadOf);
       continue;

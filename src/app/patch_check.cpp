@@ -218,13 +218,13 @@ std::string LongValueNote(const TPhpReadingSurvey& survey, std::string_view text
          ")";
 }
 
-// Why the new text would make PHP warn of a syntax error at start-up when `oldText` does not. The
-// cause is a last line without a line end (a bare word there, as `On`, is no error before the end
-// of the file), which the layout ends.
 bool EndsWithLineEnd(std::string_view text) {
   return text.empty() || text.back() == '\n' || text.back() == '\r';
 }
 
+// Why the new text would make PHP warn of a syntax error at start-up when `oldText` does not. The
+// cause is a last line without a line end (a bare word there, as `On`, is no error before the end
+// of the file), which the layout ends.
 std::string NewWarningRefusal(std::string_view oldText) {
   if (EndsWithLineEnd(oldText)) {
     return "PHP would warn of a syntax error at start-up after the change: the layout cannot keep "
