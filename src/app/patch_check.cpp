@@ -37,8 +37,8 @@ void ReadMarkedText(TPhpIniReader& reader, std::string_view mark, std::string_vi
 // Collects the survey of the text before the patch.
 class TSurveyListener final : public TPhpIniListener {
  public:
-  TSurveyListener(TPhpReadingSurvey& survey, std::string_view text, std::size_t markLength)
-      : survey_(survey), text_(text), markLength_(markLength) {}
+  TSurveyListener(TPhpReadingSurvey& survey, std::size_t markLength)
+      : survey_(survey), markLength_(markLength) {}
 
   void OnSection(const TPhpSection& section) override {
     if (section.scoping && survey_.outline.scopeStart == kNoOffset) {
@@ -56,7 +56,7 @@ class TSurveyListener final : public TPhpIniListener {
         if (assignment.name != setting.key) continue;
         // The placement keeps its lines, or replaces them with the new value.
         survey_.outline.assignments.push_back({setting.key, Offset(assignment.begin),
-                                               multiLine ? EndOffset(assignment.end) : kNoOffset});
+                                               multiLine ? Offset(assignment.end) : kNoOffset});
         lastCertLines_ = {assignment.firstLine, assignment.lastLine};
         placed = true;
       }
@@ -91,22 +91,11 @@ class TSurveyListener final : public TPhpIniListener {
   // An offset of the text read (the mark first) as an offset of the document's text.
   std::size_t Offset(std::size_t read) const { return read > markLength_ ? read - markLength_ : 0; }
 
-  // The end of a statement's last line as an offset of the document's text. PHP pairs a '$' with
-  // the byte after it, a CR too, and then takes the LF alone for the line end; for the document
-  // that CR LF is one line end, and the line ends ahead of it.
-  std::size_t EndOffset(std::size_t read) const {
-    const std::size_t end = Offset(read);
-    const bool splitsLineEnd =
-        end > 0 && end < text_.size() && text_[end - 1] == '\r' && text_[end] == '\n';
-    return splitsLineEnd ? end - 1 : end;
-  }
-
   void KeepLines(std::size_t begin, std::size_t end) {
-    survey_.multiLine.push_back({Offset(begin), EndOffset(end)});
+    survey_.multiLine.push_back({Offset(begin), Offset(end)});
   }
 
   TPhpReadingSurvey& survey_;
-  std::string_view text_;  // the document's text, without the mark
   std::size_t markLength_;
   std::pair<std::size_t, std::size_t> lastCertLines_;  // those of the last certificate setting
 };
@@ -336,7 +325,7 @@ TPhpReadingSurvey SurveyPhpReading(const TCustomIniFile& document) {
   TPhpReadingSurvey survey;
   const std::string mark = MarkOf(document);
   const std::string_view text = document.Text();
-  TSurveyListener surveyListener(survey, text, mark.size());
+  TSurveyListener surveyListener(survey, mark.size());
   TLaidOutReading listener(surveyListener, text, mark.size());
   TPhpIniReader reader(listener);
   ReadMarkedText(reader, mark, text);

@@ -241,7 +241,14 @@ void TPhpIniMachine::StartStatement() {
 void TPhpIniMachine::EndPosition(std::size_t& lastLine, std::size_t& end) const {
   if (!finishing_) {
     lastLine = line_;
-    end = Absolute(FindLineEnd(pos_));
+    // A CR that a '$' took in as its pair still begins the CR LF that ends the line, as the
+    // line count has it (a CR LF is never split between pieces).
+    std::size_t lineEnd = FindLineEnd(pos_);
+    if (lineEnd > 0 && lineEnd < piece_.size() && piece_[lineEnd] == '\n' &&
+        piece_[lineEnd - 1] == '\r') {
+      --lineEnd;
+    }
+    end = Absolute(lineEnd);
   } else if (lineBegin_ == base_ && line_ > 1) {
     // The text ends with a line end: its last line is the one before.
     lastLine = line_ - 1;

@@ -203,6 +203,11 @@ TEST(PhpIniReadingEvents, ReportLinesAndOffsetsOfWhatSpansLines) {
             "set \"b\" = \"x\\r\\n\\r\\ny\" lines 2-4 bytes 7-19\n"
             "section \"PATH=/w\" scope /w lines 5-5 bytes 21-30\n"
             "set \"c\" = \"2\" in /w lines 6-6 bytes 32-37\n");
+  // A '$' pairs with the CR of a CR LF, which the value then holds; the line still ends ahead of
+  // that CR LF.
+  EXPECT_EQ(EventsOf({"a = \"x\r\ny\"$\r\nb = 1"}),
+            "set \"a\" = \"x\\r\\ny$\\r\" lines 1-2 bytes 0-11\n"
+            "set \"b\" = \"1\" lines 3-3 bytes 13-18\n");
 }
 
 TEST(PhpIniReadingEvents, ProblemsNameTheLineAndWhatPhpDoes) {
