@@ -201,6 +201,9 @@ bool TPhpIniMachine::TakeWord(Target target, const TByteSet& stops, bool backsla
   const std::size_t end = WordEnd(piece_, pos_, stops, backslashPairs, paired);
   if (end == pos_ && (piece_[pos_] == '$' || piece_[pos_] == '\\')) {
     if (pos_ + 1 < piece_.size()) {
+      // A word that ran on from the piece before may meet a ${...} first: it ends there, as it
+      // would have in one piece. Otherwise a NUL byte follows.
+      if (piece_[pos_ + 1] != '\0') return false;
       Unknown(line_, "a NUL byte right after '$' or '\\'");
       return false;
     }

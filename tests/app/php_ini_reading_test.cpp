@@ -257,6 +257,8 @@ TEST(PhpIniReadingEvents, ALongChainOfOperatorsIsDescribedShortly) {
 }
 
 TEST(PhpIniReadingEvents, SameEventsWhateverThePiecesOfLines) {
+  // A word that runs on past a lone CR (paired with a '$') into a piece that begins with ${.
+  EXPECT_EQ(EventsOf({"a = f$\r", "${\n"}), EventsOf({"a = f$\r${\n"}));
   test::TPhpIniGenerator generator(424242);
   std::mt19937 random(7);
   for (int round = 0; round < 2000; ++round) {
