@@ -42,7 +42,10 @@ void TPhpGlobals::OnAssignment(const TPhpAssignment& assignment) {
     entry = std::string(assignment.scope).append("[").append(entry).append("]");
   }
   if (assignment.indexed) {
-    if (values_.erase(entry) != 0) inexact_.erase(entry);  // an array replaces a plain value
+    if (values_.erase(entry) != 0) {  // an array replaces a plain value
+      inexact_.erase(entry);
+      largestKeys_.clear();
+    }
     if (!assignment.keyExact) {
       inexact_.insert(entry);
       certain_ = false;
@@ -68,13 +71,15 @@ TPhpIniOutcome TPhpGlobals::TakeOutcome() && {
 }
 
 void TPhpGlobals::Set(const std::string& entry, std::string_view value, bool exact) {
-  // A plain value replaces an array of that name.
-  EraseElements(entry);
+  // A plain value replaces an array of that name; without an element yet there is none to look for.
+  if (hasElements_) EraseElements(entry);
+  if (!hasElements_ && entry.find('[') != std::string::npos) hasElements_ = true;
   const auto at = values_.lower_bound(entry);
   if (at != values_.end() && at->first == entry) {
     at->second.assign(value);
   } else {
     values_.emplace_hint(at, entry, value);
+    NoteKeys(entry);
   }
   if (!exact) {
     inexact_.insert(entry);
@@ -90,20 +95,40 @@ void TPhpGlobals::EraseElements(const std::string& array) {
        it != values_.end() && it->first.compare(0, prefix_.size(), prefix_) == 0;) {
     if (!inexact_.empty()) inexact_.erase(it->first);
     it = values_.erase(it);
+    largestKeys_.clear();
+  }
+}
+
+void TPhpGlobals::NoteKeys(std::string_view entry) {
+  if (largestKeys_.empty()) return;
+  // "a[1][x]" is key 1 of a and key x of a[1].
+  for (std::size_t open = entry.find('['); open != std::string_view::npos;
+       open = entry.find('[', open + 1)) {
+    const auto known = largestKeys_.find(entry.substr(0, open));
+    if (known == largestKeys_.end()) continue;
+    const std::string_view rest = entry.substr(open + 1);
+    const std::optional<std::int64_t> key = IntegerKey(rest.substr(0, rest.find(']')));
+    if (key && (!known->second || *key > *known->second)) known->second = key;
   }
 }
 
 // The key PHP gives the next name[] of `array`: one past its largest integer key, 0 for none.
 // Empty when there is no next integer.
-std::string TPhpGlobals::AppendKey(const std::string& array) const {
-  const std::string prefix = array + "[";
-  std::optional<std::int64_t> largest;
-  for (auto it = values_.lower_bound(prefix);
-       it != values_.end() && it->first.compare(0, prefix.size(), prefix) == 0; ++it) {
-    const std::string_view rest = std::string_view(it->first).substr(prefix.size());
-    const std::optional<std::int64_t> key = IntegerKey(rest.substr(0, rest.find(']')));
-    if (key && (!largest || *key > *largest)) largest = key;
+std::string TPhpGlobals::AppendKey(const std::string& array) {
+  // The array's keys are gone through once; the entries set after that keep the largest current.
+  auto known = largestKeys_.find(array);
+  if (known == largestKeys_.end()) {
+    prefix_.assign(array).push_back('[');
+    std::optional<std::int64_t> found;
+    for (auto it = values_.lower_bound(prefix_);
+         it != values_.end() && it->first.compare(0, prefix_.size(), prefix_) == 0; ++it) {
+      const std::string_view rest = std::string_view(it->first).substr(prefix_.size());
+      const std::optional<std::int64_t> key = IntegerKey(rest.substr(0, rest.find(']')));
+      if (key && (!found || *key > *found)) found = key;
+    }
+    known = largestKeys_.emplace(array, found).first;
   }
+  const std::optional<std::int64_t> largest = known->second;
   if (!largest) return "0";
   if (*largest == std::numeric_limits<std::int64_t>::max()) return "";
   return std::to_string(*largest + 1);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -101,9 +102,23 @@ class TPhpIniReader {
   std::unique_ptr<TPhpIniMachine> machine_;
 };
 
+// The order of entry names: by their bytes, as std::string orders them. The loop is written out:
+// the names are short and mostly differ in their first bytes, and a map of them makes a dozen
+// comparisons per setting, where a library call per comparison costs more than the comparison.
+struct TEntryOrder {
+  using is_transparent = void;
+  bool operator()(std::string_view a, std::string_view b) const {
+    const std::size_t common = a.size() < b.size() ? a.size() : b.size();
+    for (std::size_t i = 0; i < common; ++i) {
+      if (a[i] != b[i]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
+    }
+    return a.size() < b.size();
+  }
+};
+
 // Entries of the configuration by name; looked up by views as well.
-using TPhpValues = std::map<std::string, std::string, std::less<>>;
-using TPhpNames = std::set<std::string, std::less<>>;
+using TPhpValues = std::map<std::string, std::string, TEntryOrder>;
+using TPhpNames = std::set<std::string, TEntryOrder>;
 
 // What PHP ends with after reading a whole text.
 struct TPhpIniOutcome {
@@ -136,11 +151,15 @@ class TPhpGlobals : public TPhpIniListener {
  private:
   void Set(const std::string& entry, std::string_view value, bool exact);
   void EraseElements(const std::string& array);
-  std::string AppendKey(const std::string& array) const;
+  std::string AppendKey(const std::string& array);
+  void NoteKeys(std::string_view entry);  // a new entry's keys, for the arrays AppendKey knows
 
   TPhpValues values_;
   TPhpNames inexact_;
-  std::string prefix_;  // "name[" of the array whose elements are being erased
+  std::string prefix_;        // "name[" of the array whose elements are looked at
+  bool hasElements_ = false;  // an entry of an array was set: a plain value may replace one
+  // The largest integer key of each array a name[] was appended to (none: no integer key yet).
+  std::map<std::string, std::optional<std::int64_t>, TEntryOrder> largestKeys_;
   std::vector<TPhpProblem> problems_;
   bool certain_ = true;
 };

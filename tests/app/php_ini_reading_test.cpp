@@ -131,6 +131,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "a[32767]=2; a[E_ALL ]=3; a[On]=4; a[qr]=1"},
         ReadingCase{"an array replaces a value and back", "a = 1\na[] = 2\nb[] = 1\nb = 2\n",
                     "a[0]=2; b=2"},
+        ReadingCase{
+            "appends go on from the largest key, from 0 again once a value replaced them",
+            "a[] = 1\na[5] = 2\na[] = 3\nd[] = 1\nd[] = 2\nd = 3\nd[] = 4\nd[] = 5\na[] = 7\n",
+            "a[0]=1; a[5]=2; a[6]=3; a[7]=7; d[0]=4; d[1]=5"},
         ReadingCase{"a key of ${...}", "a[${x}] = 1\nb[x] = 2\n", "b[x]=2; a[?]"},
         ReadingCase{"line ends of every kind", "a = 1\rb = 2\r\nc = \"x\ry\"\n\rd = 4",
                     "a=1; b=2; c=x\ry; d=4"},
