@@ -25,6 +25,10 @@ class Exception {
 
  protected:
   explicit Exception(std::string message);
+  // For an error that is always caught where it is expected and reported by its message alone: it
+  // records no raise address or callers, which would cost it a walk of the stack on every raise.
+  struct TUnrecorded {};
+  Exception(std::string message, TUnrecorded) : message_(std::move(message)) {}
 
  private:
   std::string message_;
@@ -84,10 +88,11 @@ class EWriteError : public EFilerError {
   const char* ClassName() const override { return "EWriteError"; }
 };
 
-// A check refused the text a save was about to put in place; the file is unchanged.
+// A check refused the text a save was about to put in place; the file is unchanged. The patch step
+// expects it and reports its message.
 class ESaveRefused : public Exception {
  public:
-  explicit ESaveRefused(std::string message) : Exception(std::move(message)) {}
+  explicit ESaveRefused(std::string message) : Exception(std::move(message), TUnrecorded{}) {}
   const char* ClassName() const override { return "ESaveRefused"; }
 };
 
@@ -96,6 +101,7 @@ inline constexpr const char* kOutOfMemoryClassName = "EOutOfMemory";
 inline constexpr const char* kOutOfMemoryMessage = "Out of memory";
 
 // Fills a "...%s...%s..." template: each %s in turn takes the next argument, bytes as they are.
-std::string FormatMessage(const char* format, const std::string& first, const std::string& second = {});
+std::string FormatMessage(const char* format, const std::string& first,
+                          const std::string& second = {});
 
 }  // namespace velmora
