@@ -166,7 +166,8 @@ bool TPhpIniMachine::BeginItem() {
 }
 
 void TPhpIniMachine::OnKeyword(TPhpKeyword keyword) {
-  const std::string detail = "On, Off, Yes, No, True, False, None or Null inside a longer value";
+  constexpr std::string_view detail =
+      "On, Off, Yes, No, True, False, None or Null inside a longer value";
   if (!wordStartedList_) {
     Complete();
     return SyntaxError(line_, detail);

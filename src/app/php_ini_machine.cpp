@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <cstring>
+#include <iterator>
 
 namespace velmora {
 namespace {
@@ -333,16 +335,27 @@ void TPhpIniMachine::Announce(std::string_view name, std::string_view value, boo
   listener_.OnAssignment(assignment);
 }
 
-void TPhpIniMachine::SyntaxError(std::size_t line, const std::string& detail) {
-  Problem(TPhpProblem::Kind::SyntaxError, line, 0, true,
-          "line " + std::to_string(line) + " has a syntax error (" + detail +
-              "), so PHP ignores every setting after it");
+// A problem's message, "line N" and then the parts, made in one piece.
+std::string TPhpIniMachine::LineMessage(std::size_t line, std::string_view lead,
+                                        std::string_view detail, std::string_view tail) {
+  char digits[24];
+  const char* const end = std::to_chars(std::begin(digits), std::end(digits), line).ptr;
+  const std::string_view number(digits, static_cast<std::size_t>(end - digits));
+  std::string message;
+  message.reserve(5 + number.size() + lead.size() + detail.size() + tail.size());
+  message.append("line ").append(number).append(lead).append(detail).append(tail);
+  return message;
 }
 
-void TPhpIniMachine::Unknown(std::size_t line, const std::string& what) {
+void TPhpIniMachine::SyntaxError(std::size_t line, std::string_view detail) {
+  Problem(TPhpProblem::Kind::SyntaxError, line, 0, true,
+          LineMessage(line, " has a syntax error (", detail,
+                      "), so PHP ignores every setting after it"));
+}
+
+void TPhpIniMachine::Unknown(std::size_t line, std::string_view what) {
   Problem(TPhpProblem::Kind::Unknown, line, 0, false,
-          "line " + std::to_string(line) + ": " + what +
-              "; how PHP reads the file from there is not known");
+          LineMessage(line, ": ", what, "; how PHP reads the file from there is not known"));
 }
 
 void TPhpIniMachine::Problem(TPhpProblem::Kind kind, std::size_t line, std::size_t endLine,

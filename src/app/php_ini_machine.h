@@ -88,8 +88,10 @@ class TPhpIniMachine {
   void EmitAssignment(std::string_view value, bool exact);
   void Announce(std::string_view name, std::string_view value, bool exact, std::size_t lastLine,
                 std::size_t end);
-  void SyntaxError(std::size_t line, const std::string& detail);
-  void Unknown(std::size_t line, const std::string& what);
+  static std::string LineMessage(std::size_t line, std::string_view lead, std::string_view detail,
+                                 std::string_view tail);
+  void SyntaxError(std::size_t line, std::string_view detail);
+  void Unknown(std::size_t line, std::string_view what);
   void Problem(TPhpProblem::Kind kind, std::size_t line, std::size_t endLine, bool warns,
                std::string message);
   void NoteGlobalName(std::string_view name);
