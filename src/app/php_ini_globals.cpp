@@ -21,6 +21,14 @@ std::optional<std::int64_t> IntegerKey(std::string_view key) {
   return value;
 }
 
+// Makes `largest` the integer key of the element `entry` ("name[key]...", its '[' at `open`) when
+// that is larger.
+void KeepLargerKey(std::string_view entry, std::size_t open, std::optional<std::int64_t>& largest) {
+  const std::string_view rest = entry.substr(open + 1);
+  const std::optional<std::int64_t> key = IntegerKey(rest.substr(0, rest.find(']')));
+  if (key && (!largest || *key > *largest)) largest = key;
+}
+
 }  // namespace
 
 TPhpIniReader::TPhpIniReader(TPhpIniListener& listener)
@@ -42,10 +50,8 @@ void TPhpGlobals::OnAssignment(const TPhpAssignment& assignment) {
     entry = std::string(assignment.scope).append("[").append(entry).append("]");
   }
   if (assignment.indexed) {
-    if (values_.erase(entry) != 0) {  // an array replaces a plain value
-      inexact_.erase(entry);
-      largestKeys_.clear();
-    }
+    // An array replaces a plain value.
+    if (const auto plain = values_.find(entry); plain != values_.end()) EraseEntry(plain);
     if (!assignment.keyExact) {
       inexact_.insert(entry);
       certain_ = false;
@@ -93,10 +99,16 @@ void TPhpGlobals::EraseElements(const std::string& array) {
   prefix_.assign(array).push_back('[');
   for (auto it = values_.lower_bound(prefix_);
        it != values_.end() && it->first.compare(0, prefix_.size(), prefix_) == 0;) {
-    if (!inexact_.empty()) inexact_.erase(it->first);
-    it = values_.erase(it);
-    largestKeys_.clear();
+    it = EraseEntry(it);
   }
+}
+
+// The entry goes, and so does what is known about it: whether it is exact, and the largest keys
+// kept, of which it may have held one.
+TPhpValues::iterator TPhpGlobals::EraseEntry(TPhpValues::iterator entry) {
+  if (!inexact_.empty()) inexact_.erase(entry->first);
+  largestKeys_.clear();
+  return values_.erase(entry);
 }
 
 void TPhpGlobals::NoteKeys(std::string_view entry) {
@@ -105,10 +117,7 @@ void TPhpGlobals::NoteKeys(std::string_view entry) {
   for (std::size_t open = entry.find('['); open != std::string_view::npos;
        open = entry.find('[', open + 1)) {
     const auto known = largestKeys_.find(entry.substr(0, open));
-    if (known == largestKeys_.end()) continue;
-    const std::string_view rest = entry.substr(open + 1);
-    const std::optional<std::int64_t> key = IntegerKey(rest.substr(0, rest.find(']')));
-    if (key && (!known->second || *key > *known->second)) known->second = key;
+    if (known != largestKeys_.end()) KeepLargerKey(entry, open, known->second);
   }
 }
 
@@ -122,9 +131,7 @@ std::string TPhpGlobals::AppendKey(const std::string& array) {
     std::optional<std::int64_t> found;
     for (auto it = values_.lower_bound(prefix_);
          it != values_.end() && it->first.compare(0, prefix_.size(), prefix_) == 0; ++it) {
-      const std::string_view rest = std::string_view(it->first).substr(prefix_.size());
-      const std::optional<std::int64_t> key = IntegerKey(rest.substr(0, rest.find(']')));
-      if (key && (!found || *key > *found)) found = key;
+      KeepLargerKey(it->first, array.size(), found);
     }
     known = largestKeys_.emplace(array, found).first;
   }

@@ -151,6 +151,7 @@ class TPhpGlobals : public TPhpIniListener {
  private:
   void Set(const std::string& entry, std::string_view value, bool exact);
   void EraseElements(const std::string& array);
+  TPhpValues::iterator EraseEntry(TPhpValues::iterator entry);
   std::string AppendKey(const std::string& array);
   void NoteKeys(std::string_view entry);  // a new entry's keys, for the arrays AppendKey knows
 
