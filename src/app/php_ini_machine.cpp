@@ -140,9 +140,9 @@ void TPhpIniMachine::Finish() {
   switch (open_) {
     case Open::Double:
       return Problem(TPhpProblem::Kind::UnclosedQuote, openLine_, 0, true,
-                     "line " + std::to_string(openLine_) +
-                         " opens a double quote that is never closed, so PHP reads the rest of "
-                         "the file as one value and then fails with a syntax error");
+                     LineMessage(openLine_, {" opens a double quote that is never closed, so PHP "
+                                             "reads the rest of the file as one value and then "
+                                             "fails with a syntax error"}));
     case Open::Raw:
       return EndOfText();
     case Open::Word:
@@ -335,27 +335,30 @@ void TPhpIniMachine::Announce(std::string_view name, std::string_view value, boo
   listener_.OnAssignment(assignment);
 }
 
-// A problem's message, "line N" and then the parts, made in one piece.
-std::string TPhpIniMachine::LineMessage(std::size_t line, std::string_view lead,
-                                        std::string_view detail, std::string_view tail) {
+// A problem's message: "line N", then the parts, made in one piece.
+std::string TPhpIniMachine::LineMessage(std::size_t line,
+                                        std::initializer_list<std::string_view> parts) {
   char digits[24];
   const char* const end = std::to_chars(std::begin(digits), std::end(digits), line).ptr;
   const std::string_view number(digits, static_cast<std::size_t>(end - digits));
+  std::size_t size = 5 + number.size();
+  for (const std::string_view part : parts) size += part.size();
   std::string message;
-  message.reserve(5 + number.size() + lead.size() + detail.size() + tail.size());
-  message.append("line ").append(number).append(lead).append(detail).append(tail);
+  message.reserve(size);
+  message.append("line ").append(number);
+  for (const std::string_view part : parts) message.append(part);
   return message;
 }
 
 void TPhpIniMachine::SyntaxError(std::size_t line, std::string_view detail) {
   Problem(TPhpProblem::Kind::SyntaxError, line, 0, true,
-          LineMessage(line, " has a syntax error (", detail,
-                      "), so PHP ignores every setting after it"));
+          LineMessage(
+              line, {" has a syntax error (", detail, "), so PHP ignores every setting after it"}));
 }
 
 void TPhpIniMachine::Unknown(std::size_t line, std::string_view what) {
   Problem(TPhpProblem::Kind::Unknown, line, 0, false,
-          LineMessage(line, ": ", what, "; how PHP reads the file from there is not known"));
+          LineMessage(line, {": ", what, "; how PHP reads the file from there is not known"}));
 }
 
 void TPhpIniMachine::Problem(TPhpProblem::Kind kind, std::size_t line, std::size_t endLine,

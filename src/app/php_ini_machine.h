@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -88,8 +89,7 @@ class TPhpIniMachine {
   void EmitAssignment(std::string_view value, bool exact);
   void Announce(std::string_view name, std::string_view value, bool exact, std::size_t lastLine,
                 std::size_t end);
-  static std::string LineMessage(std::size_t line, std::string_view lead, std::string_view detail,
-                                 std::string_view tail);
+  static std::string LineMessage(std::size_t line, std::initializer_list<std::string_view> parts);
   void SyntaxError(std::size_t line, std::string_view detail);
   void Unknown(std::size_t line, std::string_view what);
   void Problem(TPhpProblem::Kind kind, std::size_t line, std::size_t endLine, bool warns,

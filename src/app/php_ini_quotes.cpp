@@ -129,7 +129,6 @@ void TPhpIniMachine::OpenStrayRaw() {
 // The end of the text inside a ' that was never closed.
 void TPhpIniMachine::EndOfText() {
   open_ = Open::None;
-  const std::string line = "line " + std::to_string(openLine_);
   bool silent = mode_ == Mode::AfterValue;
   if (mode_ == Mode::Value && rawInList_) {
     if (overflowBytes_ == 0) list_.resize(rawBegin_);
@@ -137,14 +136,12 @@ void TPhpIniMachine::EndOfText() {
   }
   if (silent) {
     return Problem(TPhpProblem::Kind::UnclosedQuote, openLine_, 0, false,
-                   line +
-                       " holds a ' that is never closed, so PHP silently stops reading there: "
-                       "no setting after it exists");
+                   LineMessage(openLine_, {" holds a ' that is never closed, so PHP silently "
+                                           "stops reading there: no setting after it exists"}));
   }
   Problem(TPhpProblem::Kind::UnclosedQuote, openLine_, 0, true,
-          line +
-              " opens a ' quote that is never closed, so PHP fails with a syntax error and "
-              "ignores every setting from there on");
+          LineMessage(openLine_, {" opens a ' quote that is never closed, so PHP fails with a "
+                                  "syntax error and ignores every setting from there on"}));
 }
 
 }  // namespace velmora
