@@ -369,20 +369,37 @@ void TPhpIniMachine::Problem(TPhpProblem::Kind kind, std::size_t line, std::size
 
 // Three bits of a 16 Kibit filter per name: with a thousand names set, a name that was not set
 // finds all three of its bits about once in 600 times (the model then cannot tell, and says so).
-// Small, as every reading of a short text makes one.
+// Most texts read set only a few names, so the bits of the first few are kept as a list, which
+// tells exactly what the filter would; the filter itself is made once more names come.
 void TPhpIniMachine::NoteGlobalName(std::string_view name) {
   const std::uint64_t hash = NameHash(name);
-  for (int i = 0; i < 3; ++i) {
-    const std::uint64_t bit = (hash >> (i * 16)) & 0x3FFF;
-    globalNames_[bit >> 6] |= std::uint64_t{1} << (bit & 63);
+  if (!globalNames_ && fewNameBitCount_ + 3 > fewNameBits_.size()) {
+    globalNames_ = std::make_unique<TNameFilter>();
+    for (std::size_t i = 0; i < fewNameBitCount_; ++i) SetFilterBit(fewNameBits_[i]);
   }
+  for (int i = 0; i < 3; ++i) {
+    const auto bit = static_cast<std::uint16_t>((hash >> (i * 16)) & 0x3FFF);
+    if (globalNames_) {
+      SetFilterBit(bit);
+    } else {
+      fewNameBits_[fewNameBitCount_++] = bit;
+    }
+  }
+}
+
+void TPhpIniMachine::SetFilterBit(std::uint16_t bit) {
+  (*globalNames_)[bit >> 6] |= std::uint64_t{1} << (bit & 63);
 }
 
 bool TPhpIniMachine::MayBeGlobalName(std::string_view name) const {
   const std::uint64_t hash = NameHash(name);
+  const auto fewEnd = fewNameBits_.begin() + static_cast<std::ptrdiff_t>(fewNameBitCount_);
   for (int i = 0; i < 3; ++i) {
-    const std::uint64_t bit = (hash >> (i * 16)) & 0x3FFF;
-    if ((globalNames_[bit >> 6] & (std::uint64_t{1} << (bit & 63))) == 0) return false;
+    const auto bit = static_cast<std::uint16_t>((hash >> (i * 16)) & 0x3FFF);
+    const bool set = globalNames_
+                         ? ((*globalNames_)[bit >> 6] & (std::uint64_t{1} << (bit & 63))) != 0
+                         : std::find(fewNameBits_.begin(), fewEnd, bit) != fewEnd;
+    if (!set) return false;
   }
   return true;
 }

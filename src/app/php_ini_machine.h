@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -95,6 +96,7 @@ class TPhpIniMachine {
   void Problem(TPhpProblem::Kind kind, std::size_t line, std::size_t endLine, bool warns,
                std::string message);
   void NoteGlobalName(std::string_view name);
+  void SetFilterBit(std::uint16_t bit);
   bool MayBeGlobalName(std::string_view name) const;
 
   // Statements (php_ini_statement.cpp).
@@ -196,8 +198,12 @@ class TPhpIniMachine {
   // The first CR of the piece at or after the last search for one; kUnknownPosition before.
   mutable std::size_t nextCarriageReturn_ = kUnknownPosition;
   // Global names set so far, as bits of a fixed filter: a PATH/HOST header named like one of
-  // them makes PHP file the settings after it globally, which the model does not follow.
-  std::array<std::uint64_t, 256> globalNames_{};
+  // them makes PHP file the settings after it globally, which the model does not follow. The bits
+  // of the first few names are listed here; the filter is made for more.
+  using TNameFilter = std::array<std::uint64_t, 256>;
+  std::array<std::uint16_t, 24> fewNameBits_;
+  std::size_t fewNameBitCount_ = 0;
+  std::unique_ptr<TNameFilter> globalNames_;
 };
 
 }  // namespace velmora

@@ -22,7 +22,7 @@ constexpr std::int32_t kPathNotFound = 3;
 // Bytes handed to the file (and converted, when the file's encoding needs it) at a time: few
 // writes even for a large file, and little memory beside the document for a small one.
 constexpr std::size_t kPieceSize = 1u << 18;
-constexpr std::size_t kFirstPiece = 1u << 12;
+constexpr std::size_t kFirstPiece = 1u << 9;
 
 // Removes the temporary file on every path out of Save but the one that gave it the real name.
 class TTemporaryFile {

@@ -118,6 +118,10 @@ INSTANTIATE_TEST_SUITE_P(
         ReadingCase{"quotes in a header", "[\"PATH=/q\"]\na = 1\n", "/q[a]=1"},
         ReadingCase{"a header named like an earlier setting", "h = 1\n[HOST=h]\na = 2\n",
                     "h=1; !unknown@2"},
+        ReadingCase{"a header named like one of many earlier settings",
+                    "a = 1\nb = 1\nc = 1\nd = 1\ne = 1\nf = 1\ng = 1\nh = 1\ni = 1\n[HOST=k]\n"
+                    "k = 2\n[HOST=a]\nz = 2\n",
+                    "a=1; b=1; c=1; d=1; e=1; f=1; g=1; h=1; i=1; k[k]=2; !unknown@12"},
         ReadingCase{"a header whose scope needs ${...}", "[PATH${X}]\n[x${X}]\n", "!unknown@1"},
         ReadingCase{"a header decided before its ${...}", "[x${X}]\na = 1\n", "a=1"},
         ReadingCase{"a header not closed", "a = 1\n[x\nb = 2\n", "a=1; !syntax@2w"},
