@@ -11,6 +11,7 @@
 //   where it did not; where the model cannot tell, it never refuses;
 // - where the check ran on a file PHP reads without going astray, a second run on the saved bytes
 //   writes them again (looked at on one input in four).
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -38,6 +39,12 @@ using test::FirstLostLine;
 // One value PHP reads bare, one it must read in quotes.
 constexpr const char* kValues[] = {"/opt/php/cert/cert.pem",
                                    "C:\\Program Files (x86)\\php\\cert\\cert.pem"};
+
+// The values as php.ini holds them, made once: the same for every input.
+const std::array<std::string, 2>& IniValues() {
+  static const std::array<std::string, 2> values{PhpIniValue(kValues[0]), PhpIniValue(kValues[1])};
+  return values;
+}
 
 void Require(bool holds, const char* what) {
   if (holds) return;
@@ -181,9 +188,10 @@ void CheckPatch(std::string_view input) {
     Require(oldText == body, "decoding changed a text of the working code page");
   }
 
-  const std::string_view value = kValues[input.size() % 2];
+  const std::size_t valueIndex = input.size() % 2;
+  const std::string_view value = kValues[valueIndex];
   const std::unique_ptr<TSaveCheck> check =
-      ChangeForCertBundle(*document, PhpIniValue(value), value);
+      ChangeForCertBundle(*document, IniValues()[valueIndex], value);
   // The file a save writes begins with this mark, and PHP reads it first.
   const std::string savedMark = document->WithBom() ? document->TextEncoding()->Preamble() : "";
   TRecordingCheck recorded(check.get());
@@ -243,7 +251,7 @@ void CheckPatch(std::string_view input) {
   // in four, chosen by the input's bytes: an input that breaks it breaks it on every run.
   if (!told || !before.problems.empty() || Fnv1a(input) % 4 != 0) return;
   const std::unique_ptr<TSaveCheck> checkAgain =
-      ChangeForCertBundle(reread, PhpIniValue(value), value);
+      ChangeForCertBundle(reread, IniValues()[valueIndex], value);
   std::string savedAgain;
   try {
     savedAgain = reread.Save(checkAgain.get());
