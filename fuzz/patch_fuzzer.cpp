@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -165,6 +166,18 @@ class TRecordingCheck final : public TSaveCheck {
   TSaveCheck* check_;
 };
 
+// Saves `document` through `check` (if any) into `saved`; false when the check refuses. A frame of
+// its own, so that a refusal (over half the inputs) unwinds through no more than the save.
+[[gnu::noinline]] bool SaveChecked(TMemoryIniFile& document, TSaveCheck* check,
+                                   std::string& saved) {
+  try {
+    saved = document.Save(check);
+    return true;
+  } catch (const ESaveRefused&) {
+    return false;
+  }
+}
+
 void CheckPatch(std::string_view input) {
   const TByteOrderMark mark = DetectByteOrderMark(input);
   const std::string_view body = input.substr(mark.length);
@@ -195,28 +208,29 @@ void CheckPatch(std::string_view input) {
   // The file a save writes begins with this mark, and PHP reads it first.
   const std::string savedMark = document->WithBom() ? document->TextEncoding()->Preamble() : "";
   TRecordingCheck recorded(check.get());
-  bool refused = false;
   std::string saved;
-  try {
-    saved = document->Save(&recorded);
-  } catch (const ESaveRefused&) {
-    refused = true;
-  }
+  const bool refused = !SaveChecked(*document, &recorded, saved);
   const std::string& text = recorded.text;
 
-  // The blanks at the end of a last line without a line end are no setting's part once laid out.
-  const TPhpIniOutcome before = ReadPhpIniAsLaidOut(savedMark, oldText);
-  const TPhpIniOutcome after = ReadPhpIni(text);
-  const bool told = check != nullptr && CanTell(before) && CanTell(after);
+  // Where no check was made, or the model cannot tell what PHP reads before the change, the check
+  // cannot have followed it, and the text after the change is not read here. The blanks at the end
+  // of a last line without a line end are no setting's part once laid out.
+  std::optional<TPhpIniOutcome> before;
+  std::optional<TPhpIniOutcome> after;
+  if (check != nullptr) {
+    before = ReadPhpIniAsLaidOut(savedMark, oldText);
+    if (CanTell(*before)) after = ReadPhpIni(text);
+  }
+  const bool told = after && CanTell(*after);
   if (!told) {
     Require(!refused, "the check refused where the model cannot tell");
   } else {
     bool read = true;
     for (const TCertSetting& setting : kCertSettings) {
-      read = read && ReadsSetting(after, setting.key, value);
+      read = read && ReadsSetting(*after, setting.key, value);
     }
     const bool must =
-        !read || !SameOtherSettings(before, after) || (Warns(after) && !Warns(before));
+        !read || !SameOtherSettings(*before, *after) || (Warns(*after) && !Warns(*before));
     Require(refused == must, refused ? "the check refused a text PHP reads as meant"
                                      : "the check let through a text PHP reads otherwise");
   }
@@ -249,15 +263,12 @@ void CheckPatch(std::string_view input) {
   // the layout of the broken line may change how PHP reads it, and the second run follows that
   // too: not yet a fixed point there. It costs a whole patch more, so it is checked on one input
   // in four, chosen by the input's bytes: an input that breaks it breaks it on every run.
-  if (!told || !before.problems.empty() || Fnv1a(input) % 4 != 0) return;
+  if (!told || !before->problems.empty() || Fnv1a(input) % 4 != 0) return;
   const std::unique_ptr<TSaveCheck> checkAgain =
       ChangeForCertBundle(reread, IniValues()[valueIndex], value);
   std::string savedAgain;
-  try {
-    savedAgain = reread.Save(checkAgain.get());
-  } catch (const ESaveRefused&) {
-    Require(false, "a second run refused the file the first one wrote");
-  }
+  Require(SaveChecked(reread, checkAgain.get(), savedAgain),
+          "a second run refused the file the first one wrote");
   Require(savedAgain == saved, "a second run changed the file the first one wrote");
 }
 
