@@ -23,23 +23,6 @@ void AppendHex(std::string& out, std::uint64_t number) {
   for (int shift = 60; shift >= 0; shift -= 4) out += kHex[(number >> shift) & 15];
 }
 
-// A hash of a name from its length and its first and last eight bytes: what the filter of global
-// names needs (two names alike there only make it say "maybe").
-std::uint64_t NameHash(std::string_view name) {
-  std::uint64_t head = 0;
-  std::uint64_t tail = 0;
-  if (name.size() >= 8) {
-    std::memcpy(&head, name.data(), 8);
-    std::memcpy(&tail, name.data() + name.size() - 8, 8);
-  } else {
-    for (char c : name) head = (head << 8) | static_cast<unsigned char>(c);
-  }
-  std::uint64_t hash =
-      (head * 0x9E3779B97F4A7C15ull) ^ (tail * 0xC2B2AE3D27D4EB4Full) ^ name.size();
-  hash ^= hash >> 29;
-  return hash * 0xFF51AFD7ED558CCDull;
-}
-
 // Where the word at `from` ends: PHP takes the longest run of plain bytes (not in `stops`) and
 // pairs: '$' and the byte after it unless '{', '$' '\' and the byte after them, and with
 // `backslashPairs` '\' and the byte after it. A pair may hold any byte but NUL, a line end too.
@@ -331,7 +314,7 @@ void TPhpIniMachine::Announce(std::string_view name, std::string_view value, boo
   assignment.lastLine = lastLine;
   assignment.begin = begin_;
   assignment.end = end;
-  if (!scoped_ && !indexed_) NoteGlobalName(name);
+  if (!scoped_ && !indexed_) globalNames_.Add(name);
   listener_.OnAssignment(assignment);
 }
 
@@ -365,43 +348,6 @@ void TPhpIniMachine::Problem(TPhpProblem::Kind kind, std::size_t line, std::size
                              bool warns, std::string message) {
   if (kind != TPhpProblem::Kind::QuoteRunsOn) mode_ = Mode::Stopped;
   listener_.OnProblem(TPhpProblem{kind, line, endLine, warns, std::move(message)});
-}
-
-// Three bits of a 16 Kibit filter per name: with a thousand names set, a name that was not set
-// finds all three of its bits about once in 600 times (the model then cannot tell, and says so).
-// Most texts read set only a few names, so the bits of the first few are kept as a list, which
-// tells exactly what the filter would; the filter itself is made once more names come.
-void TPhpIniMachine::NoteGlobalName(std::string_view name) {
-  const std::uint64_t hash = NameHash(name);
-  if (!globalNames_ && fewNameBitCount_ + 3 > fewNameBits_.size()) {
-    globalNames_ = std::make_unique<TNameFilter>();
-    for (std::size_t i = 0; i < fewNameBitCount_; ++i) SetFilterBit(fewNameBits_[i]);
-  }
-  for (int i = 0; i < 3; ++i) {
-    const auto bit = static_cast<std::uint16_t>((hash >> (i * 16)) & 0x3FFF);
-    if (globalNames_) {
-      SetFilterBit(bit);
-    } else {
-      fewNameBits_[fewNameBitCount_++] = bit;
-    }
-  }
-}
-
-void TPhpIniMachine::SetFilterBit(std::uint16_t bit) {
-  (*globalNames_)[bit >> 6] |= std::uint64_t{1} << (bit & 63);
-}
-
-bool TPhpIniMachine::MayBeGlobalName(std::string_view name) const {
-  const std::uint64_t hash = NameHash(name);
-  const auto fewEnd = fewNameBits_.begin() + static_cast<std::ptrdiff_t>(fewNameBitCount_);
-  for (int i = 0; i < 3; ++i) {
-    const auto bit = static_cast<std::uint16_t>((hash >> (i * 16)) & 0x3FFF);
-    const bool set = globalNames_
-                         ? ((*globalNames_)[bit >> 6] & (std::uint64_t{1} << (bit & 63))) != 0
-                         : std::find(fewNameBits_.begin(), fewEnd, bit) != fewEnd;
-    if (!set) return false;
-  }
-  return true;
 }
 
 }  // namespace velmora

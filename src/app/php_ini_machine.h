@@ -8,13 +8,13 @@
 #include <array>
 #include <cstdint>
 #include <initializer_list>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/php_ini_reading.h"
 #include "app/php_ini_rules.h"
+#include "app/php_name_filter.h"
 
 namespace velmora {
 
@@ -95,9 +95,6 @@ class TPhpIniMachine {
   void Unknown(std::size_t line, std::string_view what);
   void Problem(TPhpProblem::Kind kind, std::size_t line, std::size_t endLine, bool warns,
                std::string message);
-  void NoteGlobalName(std::string_view name);
-  void SetFilterBit(std::uint16_t bit);
-  bool MayBeGlobalName(std::string_view name) const;
 
   // Statements (php_ini_statement.cpp).
   void StepStatement();
@@ -197,13 +194,7 @@ class TPhpIniMachine {
   std::string scope_;
   // The first CR of the piece at or after the last search for one; kUnknownPosition before.
   mutable std::size_t nextCarriageReturn_ = kUnknownPosition;
-  // Global names set so far, as bits of a fixed filter: a PATH/HOST header named like one of
-  // them makes PHP file the settings after it globally, which the model does not follow. The bits
-  // of the first few names are listed here; the filter is made for more.
-  using TNameFilter = std::array<std::uint64_t, 256>;
-  std::array<std::uint16_t, 24> fewNameBits_;
-  std::size_t fewNameBitCount_ = 0;
-  std::unique_ptr<TNameFilter> globalNames_;
+  TNameFilter globalNames_;  // the global names set so far, for the PATH/HOST headers
 };
 
 }  // namespace velmora

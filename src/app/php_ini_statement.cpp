@@ -253,7 +253,7 @@ void TPhpIniMachine::EndSection() {
                                    "settings after it per-directory or per-host cannot be told");
   }
   if (scope) {
-    if (MayBeGlobalName(*scope)) {
+    if (globalNames_.MayHold(*scope)) {
       return Unknown(firstLine_, "the header [" + list_ +
                                      "] may be named like an earlier setting '" + *scope +
                                      "', and then PHP reads the settings after it as global ones");
