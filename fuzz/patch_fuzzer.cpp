@@ -37,14 +37,21 @@ namespace {
 
 using test::FirstLostLine;
 
-// One value PHP reads bare, one it must read in quotes.
-constexpr const char* kValues[] = {"/opt/php/cert/cert.pem",
-                                   "C:\\Program Files (x86)\\php\\cert\\cert.pem"};
+// A path to set, and the value php.ini then holds for it.
+struct TCertValue {
+  std::string_view path;
+  std::string iniValue;
+};
 
-// The values as php.ini holds them, made once: the same for every input.
-const std::array<std::string, 2>& IniValues() {
-  static const std::array<std::string, 2> values{PhpIniValue(kValues[0]), PhpIniValue(kValues[1])};
-  return values;
+// One path PHP reads bare, one it must read in quotes; the values for php.ini are made once.
+const TCertValue& CertValue(std::size_t index) {
+  static const std::array<TCertValue, 2> values = [] {
+    std::array<TCertValue, 2> made{
+        {{"/opt/php/cert/cert.pem", {}}, {"C:\\Program Files (x86)\\php\\cert\\cert.pem", {}}}};
+    for (TCertValue& value : made) value.iniValue = PhpIniValue(value.path);
+    return made;
+  }();
+  return values[index % values.size()];
 }
 
 void Require(bool holds, const char* what) {
@@ -201,10 +208,10 @@ void CheckPatch(std::string_view input) {
     Require(oldText == body, "decoding changed a text of the working code page");
   }
 
-  const std::size_t valueIndex = input.size() % 2;
-  const std::string_view value = kValues[valueIndex];
+  const TCertValue& certValue = CertValue(input.size());
+  const std::string_view value = certValue.path;
   const std::unique_ptr<TSaveCheck> check =
-      ChangeForCertBundle(*document, IniValues()[valueIndex], value);
+      ChangeForCertBundle(*document, certValue.iniValue, value);
   // The file a save writes begins with this mark, and PHP reads it first.
   const std::string savedMark = document->WithBom() ? document->TextEncoding()->Preamble() : "";
   TRecordingCheck recorded(check.get());
@@ -265,7 +272,7 @@ void CheckPatch(std::string_view input) {
   // in four, chosen by the input's bytes: an input that breaks it breaks it on every run.
   if (!told || !before->problems.empty() || Fnv1a(input) % 4 != 0) return;
   const std::unique_ptr<TSaveCheck> checkAgain =
-      ChangeForCertBundle(reread, IniValues()[valueIndex], value);
+      ChangeForCertBundle(reread, certValue.iniValue, value);
   std::string savedAgain;
   Require(SaveChecked(reread, checkAgain.get(), savedAgain),
           "a second run refused the file the first one wrote");
