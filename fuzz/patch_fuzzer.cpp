@@ -8,7 +8,8 @@
 //   back as, and laying it out again gives the same bytes;
 // - the check refuses exactly when the model says PHP would not read both settings as the value,
 //   would read another setting otherwise than before, or would warn of a syntax error at start-up
-//   where it did not; where the model cannot tell, it never refuses;
+//   where it did not; where the model cannot tell what PHP reads, before the change or after it,
+//   or PHP would not start, it always refuses: no save goes through without a verdict;
 // - where the check ran on a file PHP reads without going astray, a second run on the saved bytes
 //   writes them again (looked at on one input in four).
 #include <array>
@@ -86,9 +87,12 @@ std::uint32_t Fnv1a(std::string_view bytes) {
   return hash;
 }
 
+// False where the model cannot tell what PHP reads, or PHP does not start at all.
 bool CanTell(const TPhpIniOutcome& outcome) {
   for (const TPhpProblem& problem : outcome.problems) {
-    if (problem.kind == TPhpProblem::Kind::Unknown) return false;
+    if (problem.kind == TPhpProblem::Kind::Unknown || problem.kind == TPhpProblem::Kind::NoStart) {
+      return false;
+    }
   }
   return true;
 }
@@ -219,25 +223,23 @@ void CheckPatch(std::string_view input) {
   const bool refused = !SaveChecked(*document, &recorded, saved);
   const std::string& text = recorded.text;
 
-  // Where no check was made, or the model cannot tell what PHP reads before the change, the check
-  // cannot have followed it, and the text after the change is not read here. The blanks at the end
-  // of a last line without a line end are no setting's part once laid out.
-  std::optional<TPhpIniOutcome> before;
+  // Where the model cannot tell what PHP reads before the change, the text after it need not be
+  // read: the save must be refused either way. The blanks at the end of a last line without a
+  // line end are no setting's part once laid out.
+  Require(check != nullptr, "a change without a check");
+  const TPhpIniOutcome before = ReadPhpIniAsLaidOut(savedMark, oldText);
   std::optional<TPhpIniOutcome> after;
-  if (check != nullptr) {
-    before = ReadPhpIniAsLaidOut(savedMark, oldText);
-    if (CanTell(*before)) after = ReadPhpIni(text);
-  }
+  if (CanTell(before)) after = ReadPhpIni(text);
   const bool told = after && CanTell(*after);
   if (!told) {
-    Require(!refused, "the check refused where the model cannot tell");
+    Require(refused, "a save went through where the model cannot tell what PHP reads");
   } else {
     bool read = true;
     for (const TCertSetting& setting : kCertSettings) {
       read = read && ReadsSetting(*after, setting.key, value);
     }
     const bool must =
-        !read || !SameOtherSettings(*before, *after) || (Warns(*after) && !Warns(*before));
+        !read || !SameOtherSettings(before, *after) || (Warns(*after) && !Warns(before));
     Require(refused == must, refused ? "the check refused a text PHP reads as meant"
                                      : "the check let through a text PHP reads otherwise");
   }
@@ -262,15 +264,12 @@ void CheckPatch(std::string_view input) {
   Require(document->Text() == reread.Text(), "the saved bytes read back to another text");
   Require(document->Save() == saved, "laying out the document read back gave other bytes");
 
-  // A second run finds both settings where this one put them and writes the same bytes. Where the
-  // model could not tell what PHP reads before or after, this run was not truly checked and may
-  // have written what PHP reads otherwise (a control byte ahead of a header, trimmed; a syntax
-  // error mended that hid a NUL byte), which the second run then follows. Where PHP's reading of
-  // the file went astray (a syntax error, a quote never closed or running on to a later line),
-  // the layout of the broken line may change how PHP reads it, and the second run follows that
-  // too: not yet a fixed point there. It costs a whole patch more, so it is checked on one input
+  // A second run finds both settings where this one put them and writes the same bytes. Where PHP's
+  // reading of the file went astray (a syntax error, a quote never closed or running on to a later
+  // line), the layout of the broken line may change how PHP reads it, and the second run follows
+  // that: not yet a fixed point there. It costs a whole patch more, so it is checked on one input
   // in four, chosen by the input's bytes: an input that breaks it breaks it on every run.
-  if (!told || !before->problems.empty() || Fnv1a(input) % 4 != 0) return;
+  if (!before.problems.empty() || Fnv1a(input) % 4 != 0) return;
   const std::unique_ptr<TSaveCheck> checkAgain =
       ChangeForCertBundle(reread, certValue.iniValue, value);
   std::string savedAgain;

@@ -40,10 +40,11 @@ struct TPhpReadingOutline {
     bool stopsReading = false;
   };
   std::vector<TAssignment> assignments;
-  // The offset of the line from which the model cannot tell what PHP reads, or will read once the
-  // settings are placed (PHP reads nothing after a syntax error or a quote never closed, which
-  // the new values may mend); kNoOffset when it can tell all through. From there on the
-  // document's own lines tell the scope and the assignments.
+  // The offset of the line from which the model cannot tell what PHP will read once the settings
+  // are placed: PHP reads nothing after a syntax error or a quote never closed, which the new
+  // values may mend; kNoOffset when it reads all through. From there on the document's own lines
+  // tell the scope and the assignments, and the check after the change tells whether PHP reads
+  // them so.
   std::size_t knownUntil = kNoOffset;
 };
 
@@ -61,7 +62,7 @@ struct TPhpReadingOutline {
 //   also added after the section's last line;
 // - an assignment whose value runs over several lines is replaced whole, its later lines left out,
 //   where it gets the value; elsewhere its lines stay as they stand.
-// `outline` tells what PHP reads; without it, or from the line where it stops knowing, the
+// `outline` tells what PHP reads; without it, or from the line where PHP stops reading, the
 // document's own lines tell: a header line with a scoping name, or a line PHP may read as one
 // ("[PATH=/www] ; note"), starts the scope, and every key line ahead of the scope with one of the
 // settings' names is an assignment. Lines whose reading by PHP the layout would change by

@@ -34,6 +34,12 @@ void ReadMarkedText(TPhpIniReader& reader, std::string_view mark, std::string_vi
   reader.Finish();
 }
 
+// A problem after which nothing can be verified: the model does not know what PHP reads from
+// there, or PHP does not start at all.
+bool IsUnverifiable(const TPhpProblem& problem) {
+  return problem.kind == TPhpProblem::Kind::Unknown || problem.kind == TPhpProblem::Kind::NoStart;
+}
+
 // Collects the survey of the text before the patch.
 class TSurveyListener final : public TPhpIniListener {
  public:
@@ -67,10 +73,7 @@ class TSurveyListener final : public TPhpIniListener {
 
   void OnProblem(const TPhpProblem& problem) override {
     if (!survey_.problem) survey_.problem = problem;
-    if (problem.kind == TPhpProblem::Kind::Unknown) {
-      survey_.certain = false;
-      unknownLine = problem.line;
-    }
+    if (IsUnverifiable(problem) && !survey_.unverifiable) survey_.unverifiable = problem;
     const bool stops = problem.kind == TPhpProblem::Kind::SyntaxError ||
                        problem.kind == TPhpProblem::Kind::UnclosedQuote;
     if (stops && stopLine == 0) stopLine = problem.line;
@@ -84,8 +87,7 @@ class TSurveyListener final : public TPhpIniListener {
     if (problem.warns) survey_.warns = true;
   }
 
-  std::size_t unknownLine = 0;  // the line from which the model cannot tell; 0: none
-  std::size_t stopLine = 0;     // the line after which PHP reads nothing; 0: none
+  std::size_t stopLine = 0;  // the line after which PHP reads nothing; 0: none
 
  private:
   // An offset of the text read (the mark first) as an offset of the document's text.
@@ -235,6 +237,12 @@ std::string NewWarningRefusal(std::string_view oldText) {
          "syntax error at start-up: the layout cannot keep it";
 }
 
+// The refusal for a text whose change the model cannot verify.
+std::string UnverifiableRefusal(const TPhpProblem& problem) {
+  if (problem.kind == TPhpProblem::Kind::NoStart) return problem.message;
+  return problem.message + ", so the change cannot be verified";
+}
+
 }  // namespace
 
 TLaidOutReading::TLaidOutReading(TPhpIniListener& listener, std::string_view text,
@@ -329,14 +337,10 @@ TPhpReadingSurvey SurveyPhpReading(const TCustomIniFile& document) {
   TLaidOutReading listener(surveyListener, text, mark.size());
   TPhpIniReader reader(listener);
   ReadMarkedText(reader, mark, text);
-  if (surveyListener.unknownLine > 0) {
-    survey.outline.knownUntil = LineStart(text, surveyListener.unknownLine);
-  }
   // What PHP never read, it reads once the new values mend what stopped it: the lines after the
   // one that stopped it tell the rest.
   if (surveyListener.stopLine > 0) {
-    survey.outline.knownUntil =
-        std::min(survey.outline.knownUntil, LineStart(text, surveyListener.stopLine + 1));
+    survey.outline.knownUntil = LineStart(text, surveyListener.stopLine + 1);
   }
   return survey;
 }
@@ -358,13 +362,13 @@ class TPhpReadingCheck::TListener final : public TPhpIniListener {
   }
 
   void OnProblem(const TPhpProblem& problem) override {
-    if (problem.kind == TPhpProblem::Kind::Unknown) certain = false;
+    if (IsUnverifiable(problem) && !unverifiable) unverifiable = problem;
     if (problem.warns) warns = true;
   }
 
   TSettingsDigest digest;
   std::array<std::optional<std::string>, kSettings> values;
-  bool certain = true;
+  std::optional<TPhpProblem> unverifiable;  // as in TPhpReadingSurvey, in the new text
   bool warns = false;
 };
 
@@ -395,13 +399,24 @@ void TPhpReadingCheck::Read(std::string_view piece) {
 void TPhpReadingCheck::Finish() {
   if (!started_ && !mark_.empty()) reader_->Read(mark_);
   reader_->Finish();
-  // Where the model cannot tell what PHP reads, the save goes on as it would without it.
-  if (!survey_.certain || !listener_->certain) return;
   const std::string refusal = Refusal();
   if (!refusal.empty()) throw ESaveRefused(refusal);
 }
 
 std::string TPhpReadingCheck::Refusal() const {
+  if (survey_.unverifiable) return UnverifiableRefusal(*survey_.unverifiable);
+  if (listener_->unverifiable) {
+    // The problem's line is one of the new text; the user knows the lines of the old one.
+    const TPhpProblem& problem = *listener_->unverifiable;
+    const std::string newLine = "line " + std::to_string(problem.line);
+    const std::size_t source = document_.SourceOfSavedLine(problem.line);
+    const std::string oldLine =
+        source == kNoOffset ? "a line the change adds"
+                            : "line " + std::to_string(LineNumberAt(document_.Text(), source));
+    TPhpProblem moved = problem;
+    if (moved.message.starts_with(newLine)) moved.message.replace(0, newLine.size(), oldLine);
+    return "with the change, " + UnverifiableRefusal(moved);
+  }
   // A syntax error PHP would warn of at every start-up, where it read the file without one. Where
   // the file leaves a quote open, which PHP reads silently and the new value's own quote may
   // close, that is the cause to name; so is a quote the file lets run on to a later line, unless

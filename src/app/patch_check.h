@@ -38,7 +38,9 @@ class TSettingsDigest {
 
 // What PHP reads of a document's text before the patch.
 struct TPhpReadingSurvey {
-  bool certain = true;         // false: a construct the model does not know
+  // The first place from which the model cannot tell what PHP reads (a construct it does not
+  // know), or where PHP would not start at all: no change of such a text can be verified.
+  std::optional<TPhpProblem> unverifiable;
   TPhpReadingOutline outline;  // where the settings go
   // Settings and headers that run over several lines, but for the certificate settings' own
   // (the outline tells those)
@@ -76,7 +78,9 @@ TPhpReadingSurvey SurveyPhpReading(const TCustomIniFile& document);
 
 // Reads the text a save of `document` is about to put in place as PHP would, and stops the save
 // (ESaveRefused, with a message a user can act on that names the line) unless PHP would read both
-// settings as `certValue` and every other setting as the survey found it before.
+// settings as `certValue` and every other setting as the survey found it before. Where the model
+// cannot tell what PHP reads, before the change or after it, or PHP would not start, it stops
+// the save too: nothing unverified is saved.
 class TPhpReadingCheck final : public TSaveCheck {
  public:
   TPhpReadingCheck(const TCustomIniFile& document, TPhpReadingSurvey survey, std::string certValue);

@@ -16,10 +16,9 @@ std::unique_ptr<TSaveCheck> ChangeForCertBundle(TCustomIniFile& document, std::s
   // A value that runs over several lines keeps them as they are, line ends included: PHP reads
   // them as part of the value.
   for (const TVerbatimLines& lines : survey.multiLine) document.KeepVerbatim(lines);
-  // Where the model cannot tell what PHP reads from some line on, the document's own lines tell
-  // the rest of the outline, and no check can follow.
+  // Where PHP stops reading at a quote or a syntax error that the new values may mend, the
+  // document's own lines tell the rest of the outline.
   PlaceCertSettings(document, iniValue, &survey.outline);
-  if (!survey.certain) return nullptr;
   return std::make_unique<TPhpReadingCheck>(document, std::move(survey), std::string(certValue));
 }
 

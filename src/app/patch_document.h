@@ -11,8 +11,7 @@ namespace velmora {
 // `iniValue`, the value in the form it takes in php.ini, where PHP's reading finds them, and the
 // lines PHP reads otherwise than their layout kept as they stand. A UTF-16 document, which PHP
 // cannot read, is to be saved as UTF-8 with a byte-order mark. Returns the check its save must
-// pass, so that PHP reads both settings as `certValue` and every other setting as before; none
-// where the model of PHP's reading cannot tell what PHP reads.
+// pass, so that PHP reads both settings as `certValue` and every other setting as before.
 std::unique_ptr<TSaveCheck> ChangeForCertBundle(TCustomIniFile& document, std::string_view iniValue,
                                                 std::string_view certValue);
 

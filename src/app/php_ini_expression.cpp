@@ -174,6 +174,7 @@ void TPhpIniMachine::OnKeyword(TPhpKeyword keyword) {
   }
   if (!wordFirst_) return SyntaxError(line_, detail);
   EmitAssignment(keyword == TPhpKeyword::True ? "1" : "", true);
+  if (mode_ == Mode::Stopped) return;
   SkipBlanks();
   mode_ = Mode::AfterValue;
 }
@@ -238,14 +239,14 @@ void TPhpIniMachine::EndOfValue(bool hard) {
   if (operand_ == Operand::Expect) {
     if (first_ && !hard) {
       EmitAssignment("", true);
-      mode_ = Mode::Statement;
+      if (mode_ != Mode::Stopped) mode_ = Mode::Statement;
       return;
     }
     return SyntaxError(line_, first_ ? "a value that is only a comment at the end of the file"
                                      : "the value ends after an operator or '('");
   }
   if (!Complete()) return SyntaxError(line_, "a '(' that is not closed");
-  mode_ = Mode::Statement;
+  if (mode_ != Mode::Stopped) mode_ = Mode::Statement;
 }
 
 bool TPhpIniMachine::Complete() {

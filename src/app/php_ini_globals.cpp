@@ -5,27 +5,16 @@
 #include <utility>
 
 #include "app/php_ini_machine.h"
+#include "app/php_ini_rules.h"
 
 namespace velmora {
 namespace {
-
-// The integer PHP makes of an array key written as a canonical decimal ("5", "-3", not "05" or
-// "-0"), which is also what a later name[] counts on from.
-std::optional<std::int64_t> IntegerKey(std::string_view key) {
-  const std::size_t digits = !key.empty() && key[0] == '-' ? 1 : 0;
-  if (key.size() == digits || key[digits] < '0' || key[digits] > '9') return std::nullopt;
-  if (key[digits] == '0' && (key.size() > digits + 1 || digits == 1)) return std::nullopt;
-  std::int64_t value = 0;
-  const auto [end, error] = std::from_chars(key.data(), key.data() + key.size(), value);
-  if (error != std::errc() || end != key.data() + key.size()) return std::nullopt;
-  return value;
-}
 
 // Makes `largest` the integer key of the element `entry` ("name[key]...", its '[' at `open`) when
 // that is larger.
 void KeepLargerKey(std::string_view entry, std::size_t open, std::optional<std::int64_t>& largest) {
   const std::string_view rest = entry.substr(open + 1);
-  const std::optional<std::int64_t> key = IntegerKey(rest.substr(0, rest.find(']')));
+  const std::optional<std::int64_t> key = PhpIntegerKey(rest.substr(0, rest.find(']')));
   if (key && (!largest || *key > *largest)) largest = key;
 }
 

@@ -155,9 +155,9 @@ std::size_t TPhpIniMachine::FindLineEnd(std::size_t p) const {
   const char* text = piece_.data();
   if (nextCarriageReturn_ < p || nextCarriageReturn_ == kUnknownPosition) {
     const void* found = std::memchr(text + p, '\r', piece_.size() - p);
-    nextCarriageReturn_ =
-        found != nullptr ? static_cast<std::size_t>(static_cast<const char*>(found) - text)
-                         : piece_.size();
+    nextCarriageReturn_ = found != nullptr
+                              ? static_cast<std::size_t>(static_cast<const char*>(found) - text)
+                              : piece_.size();
   }
   const void* lineFeed = std::memchr(text + p, '\n', nextCarriageReturn_ - p);
   return lineFeed != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lineFeed) - text)
@@ -314,7 +314,25 @@ void TPhpIniMachine::Announce(std::string_view name, std::string_view value, boo
   assignment.lastLine = lastLine;
   assignment.begin = begin_;
   assignment.end = end;
-  if (!scoped_ && !indexed_) globalNames_.Add(name);
+  if (indexed_) {
+    switch (arrays_.SetEntry(assignment.scope, name, key_, keyExact_)) {
+      case TPhpArrays::TAppend::Fine:
+        break;
+      case TPhpArrays::TAppend::PastLargestKey:
+        return NoStart(firstLine_,
+                       std::string(name) + "[] appends past the largest key an array can hold",
+                       "it crashes");
+      case TPhpArrays::TAppend::KeyUnknown:
+        return Unknown(firstLine_, std::string(name) +
+                                       "[] appends to an array with a key from ${...}, so the key "
+                                       "it gets cannot be told");
+      case TPhpArrays::TAppend::TooMany:
+        return Unknown(firstLine_, "more arrays than the model follows");
+    }
+  } else {
+    arrays_.SetPlain(assignment.scope, name);
+    if (!scoped_) globalNames_.Add(name);
+  }
   listener_.OnAssignment(assignment);
 }
 
@@ -344,8 +362,16 @@ void TPhpIniMachine::Unknown(std::size_t line, std::string_view what) {
           LineMessage(line, {": ", what, "; how PHP reads the file from there is not known"}));
 }
 
+void TPhpIniMachine::NoStart(std::size_t line, std::string_view what, std::string_view how) {
+  Problem(TPhpProblem::Kind::NoStart, line, 0, false,
+          LineMessage(line, {": ", what, ", so PHP does not start at all (", how, ")"}));
+}
+
 void TPhpIniMachine::Problem(TPhpProblem::Kind kind, std::size_t line, std::size_t endLine,
                              bool warns, std::string message) {
+  // The first problem that stops the reading is the one PHP meets; a caller unwinding from it
+  // may report another on its way out.
+  if (mode_ == Mode::Stopped) return;
   if (kind != TPhpProblem::Kind::QuoteRunsOn) mode_ = Mode::Stopped;
   listener_.OnProblem(TPhpProblem{kind, line, endLine, warns, std::move(message)});
 }

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/php_arrays.h"
 #include "app/php_ini_reading.h"
 #include "app/php_ini_rules.h"
 #include "app/php_name_filter.h"
@@ -93,6 +94,7 @@ class TPhpIniMachine {
   static std::string LineMessage(std::size_t line, std::initializer_list<std::string_view> parts);
   void SyntaxError(std::size_t line, std::string_view detail);
   void Unknown(std::size_t line, std::string_view what);
+  void NoStart(std::size_t line, std::string_view what, std::string_view how);
   void Problem(TPhpProblem::Kind kind, std::size_t line, std::size_t endLine, bool warns,
                std::string message);
 
@@ -195,6 +197,7 @@ class TPhpIniMachine {
   // The first CR of the piece at or after the last search for one; kUnknownPosition before.
   mutable std::size_t nextCarriageReturn_ = kUnknownPosition;
   TNameFilter globalNames_;  // the global names set so far, for the PATH/HOST headers
+  TPhpArrays arrays_;        // the arrays set so far, for name[] and ${...}
 };
 
 }  // namespace velmora

@@ -105,6 +105,11 @@ bool TPhpIniMachine::ScanVariable(Target target) {
     SyntaxError(line_, "a ${...} that is not a name closed by '}' on its line");
     return false;
   }
+  const std::string_view name = piece_.substr(pos_ + 2, p - pos_ - 2);
+  if (arrays_.IsGlobalArray(name)) {
+    NoStart(line_, "${" + std::string(name) + "} names an array", "it runs out of memory");
+    return false;
+  }
   if (target == Target::Key) {
     keyExact_ = false;
   } else if (mode_ == Mode::Section) {
@@ -121,6 +126,7 @@ bool TPhpIniMachine::ScanVariable(Target target) {
 // A ' after a complete value: where it is closed, PHP fails on what it quotes; where it is never
 // closed, PHP reads nothing more and says nothing.
 void TPhpIniMachine::OpenStrayRaw() {
+  if (mode_ == Mode::Stopped) return;  // the value before it stopped the reading
   mode_ = Mode::AfterValue;
   ++pos_;
   OpenQuote(Open::Raw, Target::Nothing);

@@ -64,6 +64,9 @@ struct TPhpProblem {
     UnclosedQuote,
     QuoteRunsOn,  // a ' inside a value opens a quote closed only on a later line
     Unknown,      // a construct the model does not know: it cannot tell what PHP does from there
+    // PHP does not start at all: a ${...} of an array runs it out of memory, a name[] past the
+    // largest integer key crashes it
+    NoStart,
   };
   Kind kind;
   std::size_t line;     // where it starts (for a quote: the line of the opening quote)
@@ -85,7 +88,7 @@ class TPhpIniMachine;
 // Reads php.ini text as it streams past. The text arrives in pieces of whole lines, each with its
 // own line end (CR, LF or CR LF; a CR LF is never split between pieces); only the last piece may
 // end without one. Events come in the order of the text; their views are valid only during the
-// call. After a SyntaxError, an UnclosedQuote or an Unknown problem no further event comes. Beyond
+// call. After a problem of any kind but QuoteRunsOn no further event comes. Beyond
 // the piece being read it holds only the statement being read (its value and key at most 1 MiB,
 // then described by a hash) and a fixed 2 KiB filter of the names set so far.
 class TPhpIniReader {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <limits>
 
 namespace velmora {
@@ -152,6 +153,16 @@ TPhpInteger PhpIntegerOf(std::string_view text) {
                     value <= std::numeric_limits<std::int32_t>::max();
   return {static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(value))),
           fits};
+}
+
+std::optional<std::int64_t> PhpIntegerKey(std::string_view key) {
+  const std::size_t digits = !key.empty() && key[0] == '-' ? 1 : 0;
+  if (key.size() == digits || key[digits] < '0' || key[digits] > '9') return std::nullopt;
+  if (key[digits] == '0' && (key.size() > digits + 1 || digits == 1)) return std::nullopt;
+  std::int64_t value = 0;
+  const auto [end, error] = std::from_chars(key.data(), key.data() + key.size(), value);
+  if (error != std::errc() || end != key.data() + key.size()) return std::nullopt;
+  return value;
 }
 
 void AppendPhpInteger(std::string& out, std::int32_t value) {

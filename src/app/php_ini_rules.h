@@ -44,6 +44,10 @@ struct TPhpInteger {
 };
 TPhpInteger PhpIntegerOf(std::string_view text);
 
+// The integer PHP makes of an array key written as a canonical decimal ("5", "-3", not "05" or
+// "-0"); none for any other key, which stays a string.
+std::optional<std::int64_t> PhpIntegerKey(std::string_view key);
+
 // PHP's decimal text of `value`, appended to `out`.
 void AppendPhpInteger(std::string& out, std::int32_t value);
 

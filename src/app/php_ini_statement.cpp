@@ -253,6 +253,7 @@ void TPhpIniMachine::EndSection() {
                                    "settings after it per-directory or per-host cannot be told");
   }
   if (scope) {
+    if (!arrays_.AddScope(*scope)) return Unknown(firstLine_, "more arrays than the model follows");
     if (globalNames_.MayHold(*scope)) {
       return Unknown(firstLine_, "the header [" + list_ +
                                      "] may be named like an earlier setting '" + *scope +

@@ -141,6 +141,10 @@ class TCustomIniFile {
   // What a save would hand its check now (see TSaveCheck): the byte-order mark when one is
   // written, then the layout's text in the working code page.
   std::string TextToSave() const;
+  // The offset in Text() of the line that line `number` (from 1) of TextToSave() lays out, or
+  // that it is, in a run kept as it stands; kNoOffset for a line the layout or the changes add
+  // (an empty line, an added section or entry) and past the last line.
+  std::size_t SourceOfSavedLine(std::size_t number) const;
   void Walk(TDocumentVisitor& visitor) const;
 
  protected:

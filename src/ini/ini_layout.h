@@ -18,19 +18,22 @@ struct TLayoutLine {
   std::string_view second;
   std::string_view third;
   bool verbatim = false;
+  // The offset of the text line it lays out (of a verbatim run: its first line); kNoOffset for a
+  // line the layout or the changes add.
+  std::size_t source = kNoOffset;
 };
 
 // The line of a section ahead of its entries; none for the headerless block.
 template <typename Sink>
-void EmitSectionHead(TSectionKind kind, std::string_view name, Sink&& sink) {
+void EmitSectionHead(TSectionKind kind, std::string_view name, std::size_t source, Sink&& sink) {
   switch (kind) {
     case TSectionKind::Header:
       // Brackets always, also for a name that begins with ';': written bare it would read back as
       // a comment and its entries would move into the section before it.
-      sink(TLayoutLine{"[", name, "]"});
+      sink(TLayoutLine{"[", name, "]", false, source});
       break;
     case TSectionKind::LeadingComment:
-      sink(TLayoutLine{name, {}, {}});
+      sink(TLayoutLine{name, {}, {}, false, source});
       break;
     case TSectionKind::Headerless:
       break;
@@ -38,14 +41,14 @@ void EmitSectionHead(TSectionKind kind, std::string_view name, Sink&& sink) {
 }
 
 template <typename Sink>
-void EmitEntry(const TIniFileKey& entry, Sink&& sink) {
+void EmitEntry(const TIniFileKey& entry, std::size_t source, Sink&& sink) {
   if (IsCommentLine(entry.KeyName)) {
-    sink(TLayoutLine{entry.KeyName, {}, {}});
+    sink(TLayoutLine{entry.KeyName, {}, {}, false, source});
   } else if (entry.Loose) {
     // PHP reads a bare word, but stops at a line that begins with '='.
-    sink(TLayoutLine{entry.KeyValue, {}, {}});
+    sink(TLayoutLine{entry.KeyValue, {}, {}, false, source});
   } else {
-    sink(TLayoutLine{entry.KeyName, "=", entry.KeyValue});
+    sink(TLayoutLine{entry.KeyName, "=", entry.KeyValue, false, source});
   }
 }
 
@@ -61,13 +64,13 @@ class TLayoutVisitor final : public TDocumentVisitor {
   bool Section(const TWalkSection& section) override {
     if (InVerbatimRun(section.ref.textOffset)) return true;
     if (afterHeader_) sink_(TLayoutLine{});
-    EmitSectionHead(section.kind, section.name, sink_);
+    EmitSectionHead(section.kind, section.name, section.ref.textOffset, sink_);
     afterHeader_ = section.kind == TSectionKind::Header;
     return true;
   }
 
   bool Entry(const TWalkEntry& entry) override {
-    if (!InVerbatimRun(entry.ref.textOffset)) EmitEntry(entry.entry, sink_);
+    if (!InVerbatimRun(entry.ref.textOffset)) EmitEntry(entry.entry, entry.ref.textOffset, sink_);
     return true;
   }
 
@@ -81,7 +84,7 @@ class TLayoutVisitor final : public TDocumentVisitor {
     if (written_ <= next_) {
       const TVerbatimLines& run = verbatim_[next_];
       if (!run.leftOut) {
-        sink_(TLayoutLine{text_.substr(run.begin, run.end - run.begin), {}, {}, true});
+        sink_(TLayoutLine{text_.substr(run.begin, run.end - run.begin), {}, {}, true, run.begin});
       }
       written_ = next_ + 1;
     }

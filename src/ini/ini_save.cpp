@@ -205,6 +205,34 @@ std::string TCustomIniFile::TextToSave() const {
   return text;
 }
 
+std::size_t TCustomIniFile::SourceOfSavedLine(std::size_t number) const {
+  // Counts the lines as a save hands them to its check, the empty line it may put first included.
+  struct TLineCounter {
+    std::size_t wanted;
+    bool withBom;
+    std::size_t count = 0;
+    std::size_t found = kNoOffset;
+
+    void operator()(const TLayoutLine& line) {
+      if (count == 0) {
+        const std::string start = std::string(line.first).append(line.second).append(kLineBreak);
+        if (NeedsMarkGuard(start, withBom)) ++count;
+      }
+      if (!line.verbatim || line.first.empty()) {
+        if (++count == wanted) found = line.source;
+        return;
+      }
+      for (TLineCutter cutter(line.first); !cutter.Done();) {
+        const std::size_t begin = static_cast<std::size_t>(cutter.Position() - line.first.data());
+        cutter.Next();
+        if (++count == wanted) found = line.source + begin;
+      }
+    }
+  } counter{number, withBom_};
+  EmitLayout(Text(), edits_, counter);
+  return counter.found;
+}
+
 void TCustomIniFile::WriteLayout(TStream& stream, TSaveCheck* check) const {
   const TEncoding* encoding = textEncoding_ != nullptr ? textEncoding_ : TEncoding::Ansi();
   // The layout is about as long as the text: blank lines and blanks go, CR LF line ends come.

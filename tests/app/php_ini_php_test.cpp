@@ -39,7 +39,7 @@ foreach (file($argv[1], FILE_IGNORE_NEW_LINES) as $hex) {
 void RunPhpOnAll(const TempDir& dir, std::size_t count) {
   const std::string loop =
       "run() { i=$1; while [ $i -lt $2 ]; do PHP_INI_SCAN_DIR= " + std::string(kPhp) +
-      " -c $i.ini reader.php $i.names >$i.out 2>$i.err; i=$((i+1)); done; }; ";
+      " -c $i.ini reader.php $i.names >$i.out 2>$i.err; echo $? >$i.rc; i=$((i+1)); done; }; ";
   const std::string half = std::to_string(count / 2);
   const std::string all = std::to_string(count);
   const RunResult result = RunProcess(
@@ -80,9 +80,18 @@ std::map<std::string, std::string> PhpValues(const std::string& output) {
 std::string RootOf(const std::string& entry) { return entry.substr(0, entry.find('[')); }
 
 // Every difference between PHP's reading and the model's, one a line; empty when they agree.
-std::string Differences(const TPhpIniOutcome& model, const std::string& phpOut,
+// `phpStarted` is false where PHP ended in failure (out of memory, a crash) before its script ran.
+std::string Differences(const TPhpIniOutcome& model, bool phpStarted, const std::string& phpOut,
                         const std::string& phpErr, const std::set<std::string>& names) {
   std::ostringstream differences;
+  bool modelStarts = true;
+  for (const TPhpProblem& problem : model.problems) {
+    modelStarts = modelStarts && problem.kind != TPhpProblem::Kind::NoStart;
+  }
+  if (modelStarts != phpStarted) {
+    differences << "PHP " << (phpStarted ? "starts" : "does not start: " + phpErr) << "\n";
+  }
+  if (!modelStarts || !phpStarted) return differences.str();
   bool modelWarns = false;
   for (const TPhpProblem& problem : model.problems) modelWarns = modelWarns || problem.warns;
   const bool phpWarns = phpErr.rfind("PHP:  syntax error", 0) == 0;
@@ -157,6 +166,7 @@ TEST(PhpIniReadingAgainstPhp, ModelReadsEveryGeneratedFileAsPhpDoes) {
   for (std::size_t i = 0; i < count; ++i) {
     const std::string out = ReadFileBytes(dir.Join(std::to_string(i) + ".out"));
     const std::string err = ReadFileBytes(dir.Join(std::to_string(i) + ".err"));
+    const bool started = ReadFileBytes(dir.Join(std::to_string(i) + ".rc")) == "0\n";
     if (!err.empty()) ++complaints;
     const TPhpIniOutcome& model = outcomes[i];
     bool stopped = false;
@@ -168,7 +178,7 @@ TEST(PhpIniReadingAgainstPhp, ModelReadsEveryGeneratedFileAsPhpDoes) {
       continue;
     }
     if (!model.certain) ++inexact;
-    const std::string differences = Differences(model, out, err, files[i].names);
+    const std::string differences = Differences(model, started, out, err, files[i].names);
     if (!differences.empty() && std::getenv("VELMORA_PHP_INI_KEEP") != nullptr) {
       WriteFileBytes(
           std::string(std::getenv("VELMORA_PHP_INI_KEEP")) + "/" + std::to_string(i) + ".ini",

@@ -19,7 +19,7 @@ using namespace std::string_literals;
 // An outcome as one line: "name=value" for every global (name~=... for a description), then
 // "!kind@line" for every problem (w when PHP warns).
 std::string Render(const TPhpIniOutcome& outcome) {
-  static const char* const kKinds[] = {"syntax", "unclosed", "runs-on", "unknown"};
+  static const char* const kKinds[] = {"syntax", "unclosed", "runs-on", "unknown", "no-start"};
   std::string text;
   for (const auto& [name, value] : outcome.globals) {
     if (!text.empty()) text += "; ";
@@ -140,6 +140,22 @@ INSTANTIATE_TEST_SUITE_P(
             "a[] = 1\na[5] = 2\na[] = 3\nd[] = 1\nd[] = 2\nd = 3\nd[] = 4\nd[] = 5\na[] = 7\n",
             "a[0]=1; a[5]=2; a[6]=3; a[7]=7; d[0]=4; d[1]=5"},
         ReadingCase{"a key of ${...}", "a[${x}] = 1\nb[x] = 2\n", "b[x]=2; a[?]"},
+        ReadingCase{"${...} of an array: PHP runs out of memory",
+                    "a[x] = 1\nb = ${a}\n[PATH=/p]\nc = 1\n", "a[x]=1; !no-start@2"},
+        ReadingCase{"${...} of a PATH/HOST scope, in a header or a key",
+                    "[PATH=/p]\nc = 1\n[${/p}]\n", "/p[c]=1; !no-start@3"},
+        ReadingCase{"${...} in quotes of an array", "a[] = 1\nk[\"${a}\"] = 2\n",
+                    "a[0]=1; !no-start@2"},
+        ReadingCase{"${...} of an array that a value replaced", "a[x] = 1\na = 2\nb = ${a}\n",
+                    "a=2; b~=${a}"},
+        ReadingCase{"an append past the largest key: PHP crashes",
+                    "a[9223372036854775806] = 1\na[] = 2\na[] = 3\n",
+                    "a[9223372036854775806]=1; a[9223372036854775807]=2; !no-start@3"},
+        ReadingCase{"a scope's arrays are its own",
+                    "a[9223372036854775807] = 1\n[PATH=/q]\na[] = 2\n",
+                    "/q[a][0]=2; a[9223372036854775807]=1"},
+        ReadingCase{"an append to an array with a key of ${...}", "a[${X}] = 1\na[] = 2\n",
+                    "a[?]; !unknown@2"},
         ReadingCase{"line ends of every kind", "a = 1\rb = 2\r\nc = \"x\ry\"\n\rd = 4",
                     "a=1; b=2; c=x\ry; d=4"},
         ReadingCase{"a byte-order mark at the start",

@@ -45,7 +45,38 @@ INSTANTIATE_TEST_SUITE_P(
         // PHP warns at start-up and drops every later setting.
         RefusedCase{"line_of_a_lone_bracket", "[PHP]\nengine = On\n[\nmemory_limit = 128M\n",
                     "line 3 has a syntax error (a '[' header that is not closed on its line), so "
-                    "PHP ignores every setting after it"}),
+                    "PHP ignores every setting after it"},
+        // The global curl.cainfo the change adds would make PHP take the section named like it
+        // for global settings (curl.cainfo = /evil.pem, memory_limit = 1M): not to be verified.
+        RefusedCase{"host_section_named_like_a_setting",
+                    "[PHP]\nmemory_limit = 128M\n[HOST=curl.cainfo]\nmemory_limit = 1M\n"
+                    "curl.cainfo = /evil.pem\n",
+                    "with the change, line 3: the header [HOST=curl.cainfo] may be named like an "
+                    "earlier setting 'curl.cainfo', and then PHP reads the settings after it as "
+                    "global ones; how PHP reads the file from there is not known, so the change "
+                    "cannot be verified"},
+        // PHP files this section globally, as /www was set first.
+        RefusedCase{"path_section_named_like_an_earlier_setting",
+                    "/www = 1\n[PATH=/www]\ncurl.cainfo = /old\n",
+                    "line 2: the header [PATH=/www] may be named like an earlier setting '/www', "
+                    "and then PHP reads the settings after it as global ones; how PHP reads the "
+                    "file from there is not known, so the change cannot be verified"},
+        // The layout would end the last line, which makes the bare word a syntax error; whether
+        // the header scopes what follows cannot be told anyway.
+        RefusedCase{"header_named_by_a_variable", "[${X}]\nx = 1\nOn",
+                    "line 1: the header [${X}] takes part of its name from ${...}, so whether it "
+                    "makes the settings after it per-directory or per-host cannot be told; how PHP "
+                    "reads the file from there is not known, so the change cannot be verified"},
+        // PHP does not start at all with these: "Out of memory", or a crash.
+        RefusedCase{"variable_naming_an_array", "arr[a]=1\nx = ${arr}\n",
+                    "line 2: ${arr} names an array, so PHP does not start at all (it runs out of "
+                    "memory)"},
+        RefusedCase{"variable_naming_a_path_section", "[PATH=/a]\nk=1\n[curl]\nx = ${/a}\n",
+                    "line 4: ${/a} names an array, so PHP does not start at all (it runs out of "
+                    "memory)"},
+        RefusedCase{"append_past_the_largest_key", "a[9223372036854775807]=1\na[]=2\n",
+                    "line 2: a[] appends past the largest key an array can hold, so PHP does not "
+                    "start at all (it crashes)"}),
     [](const testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
 
 TEST(MultiLineValue, IsKeptAsItIsAndPhpReadsItExactlyAsBefore) {

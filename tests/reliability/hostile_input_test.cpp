@@ -85,7 +85,10 @@ INSTANTIATE_TEST_SUITE_P(
         InputCase{"binary_garbage", Garbage(256 * 1024),
                   "line 1 has a syntax error (unexpected '~' where a name should begin), so PHP "
                   "ignores every setting after it"},
-        InputCase{"zero_bytes", "[PHP]\0\0\nkey=\0value\n\0\0\0\n[curl]\n;x\0\n\0"s},
+        // PHP's reading of a NUL byte in a bare value is erratic: no change of it can be verified.
+        InputCase{"zero_bytes", "[PHP]\0\0\nkey=\0value\n\0\0\0\n[curl]\n;x\0\n\0"s,
+                  "line 2: a NUL byte in a value outside quotes; how PHP reads the file from there "
+                  "is not known, so the change cannot be verified"},
         InputCase{"only_zero_bytes", std::string(4096, '\0')},
         InputCase{"control_bytes_and_lone_returns", "\x01\x02\r\r\r[\x7F]\r=\x1B\x08\r\x0C\x0B",
                   "line 5 has a syntax error (unexpected '=' where a name should begin), so PHP "
