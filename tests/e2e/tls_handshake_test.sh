@@ -5,10 +5,10 @@
 # Usage: tls_handshake_test.sh <built tool>
 set -euo pipefail
 tool=$1
+. "$(dirname "$0")/tls_server.sh"
 work=$(mktemp -d "${TMPDIR:-/tmp}/velmora-tls-XXXXXX")
-server_pid=
 cleanup() {
-  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true
+  stop_tls_server
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -20,34 +20,8 @@ cp /usr/lib/php/8.2/php.ini-production "$work/php/php.ini"
 openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj "/CN=localhost" \
   -addext "subjectAltName=DNS:localhost,IP:127.0.0.1" \
   -keyout "$work/server.key" -out "$work/server.pem" 2>/dev/null
-
-# Find a free port: s_server exits at once when it cannot bind.
-for attempt in $(seq 1 20); do
-  port=$((20000 + RANDOM % 30000))
-  timeout 120 openssl s_server -accept "127.0.0.1:$port" -cert "$work/server.pem" \
-    -key "$work/server.key" -www -quiet </dev/null >/dev/null 2>&1 &
-  server_pid=$!
-  for wait in $(seq 1 50); do
-    if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then break 2; fi
-    kill -0 "$server_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill "$server_pid" 2>/dev/null || true
-  server_pid=
-done
-[ -n "$server_pid" ] || { echo "could not start a TLS server"; exit 1; }
-
-probe='
-$ch = curl_init("https://localhost:'"$port"'/");
-curl_setopt($ch, CURLOPT_RETURNTRANSFER, true);
-curl_setopt($ch, CURLOPT_RESOLVE, ["localhost:'"$port"':127.0.0.1"]);
-curl_setopt($ch, CURLOPT_TIMEOUT, 10);
-$curl = curl_exec($ch) !== false ? "curl ok" : "curl failed: " . curl_error($ch);
-$ctx = stream_context_create(["ssl" => ["verify_peer" => true, "peer_name" => "localhost"]]);
-$s = @stream_socket_client("ssl://127.0.0.1:'"$port"'", $no, $str, 10, STREAM_CLIENT_CONNECT, $ctx);
-$stream = $s !== false ? "stream ok" : "stream failed";
-echo $curl, "\n", $stream, "\n";
-'
+start_tls_server "$work/server.pem" "$work/server.key"
+probe=$(tls_probe)
 
 before=$(php -c "$work/php/php.ini" -r "$probe" 2>&1)
 echo "before the tool: $before"
