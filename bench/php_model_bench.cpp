@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/php_ini_reading.h"
+#include "php/php_ini_reading.h"
 
 namespace {
 

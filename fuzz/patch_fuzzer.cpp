@@ -24,8 +24,8 @@
 #include "app/cert_settings.h"
 #include "app/patch_check.h"
 #include "app/patch_document.h"
-#include "app/php_ini_reading.h"
-#include "app/php_value.h"
+#include "php/php_ini_reading.h"
+#include "php/php_value.h"
 #include "ini/ini_encoding.h"
 #include "ini/ini_file.h"
 #include "ini/ini_text.h"
@@ -49,7 +49,7 @@ const TCertValue& CertValue(std::size_t index) {
   static const std::array<TCertValue, 2> values = [] {
     std::array<TCertValue, 2> made{
         {{"/opt/php/cert/cert.pem", {}}, {"C:\\Program Files (x86)\\php\\cert\\cert.pem", {}}}};
-    for (TCertValue& value : made) value.iniValue = PhpIniValue(value.path);
+    for (TCertValue& value : made) value.iniValue = *PhpIniValue(value.path);
     return made;
   }();
   return values[index % values.size()];

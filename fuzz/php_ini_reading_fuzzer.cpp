@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/php_ini_reading.h"
+#include "php/php_ini_reading.h"
 #include "php_ini_pieces.h"
 
 namespace velmora {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/cert_settings.h"
-#include "app/php_ini_reading.h"
+#include "php/php_ini_reading.h"
 #include "ini/ini_file.h"
 
 namespace velmora {

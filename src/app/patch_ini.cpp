@@ -5,7 +5,7 @@
 
 #include "app/backup_copy.h"
 #include "app/patch_document.h"
-#include "app/php_value.h"
+#include "php/php_value.h"
 #include "ini/ini_file.h"
 #include "platform/exceptions.h"
 #include "platform/file_system.h"
@@ -27,13 +27,16 @@ struct TResultLine {
 // The backup and the patch; errors of the family (and exhausted memory) become the failure line.
 TResultLine BackUpAndPatch(const std::string& iniPath, const std::string& certValue) {
   try {
-    const std::string iniValue = PhpIniValue(certValue);
+    const std::optional<std::string> iniValue = PhpIniValue(certValue);
+    if (!iniValue) {
+      throw EWriteError("The certificate path holds a line break, which an INI value cannot hold");
+    }
     // The backup is taken once, so it keeps php.ini as it was before the tool first changed it;
     // php.ini is never rewritten without one, as the original could not be had back otherwise.
     const std::string backupPath = iniPath + ".bak";
     if (!IsExistingRegularFile(backupPath)) CopyFileContents(iniPath, backupPath);
     TIniFile document(iniPath);
-    PatchDocument(document, iniValue, certValue);
+    PatchDocument(document, *iniValue, certValue);
     return {"[OK] Patched php.ini with cert path: ", certValue};
   } catch (const Exception& e) {
     return {kFailedLabel, e.Message()};

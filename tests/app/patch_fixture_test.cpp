@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "app/patch_document.h"
-#include "app/php_value.h"
+#include "php/php_value.h"
 #include "fixture_table.h"
 #include "ini/ini_encoding.h"
 #include "php_cli.h"
@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(Tables, PatchFixture, ::testing::ValuesIn(Cases()),
 // quote the file left open.
 TEST(PatchFixtureTables, RefuseAQuotedPathWithTheSameMessage) {
   constexpr const char* kQuotedPath = "C:\\Program Files (x86)\\php\\cert\\cert.pem";
-  ASSERT_NE(PhpIniValue(kQuotedPath), kQuotedPath);
+  ASSERT_NE(*PhpIniValue(kQuotedPath), kQuotedPath);
   int refused = 0;
   for (const Case& c : Cases()) {
     const std::optional<std::string> refusal = Refusal(c);
@@ -107,7 +107,7 @@ TEST(PatchFixtureTables, RefuseAQuotedPathWithTheSameMessage) {
     const std::string path = Written(c, dir);
     try {
       TIniFile document(path);
-      PatchDocument(document, PhpIniValue(kQuotedPath), kQuotedPath);
+      PatchDocument(document, *PhpIniValue(kQuotedPath), kQuotedPath);
       ADD_FAILURE() << "patched";
     } catch (const ESaveRefused& e) {
       EXPECT_EQ(e.Message() + "\n", *refusal);

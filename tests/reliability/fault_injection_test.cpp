@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/php_value.h"
+#include "php/php_value.h"
 #include "ini/ini_file.h"
 #include "platform/file_system.h"
 #include "reliability_support.h"
@@ -91,7 +91,7 @@ std::string GrowingPhpIni(const std::string& certValue) {
   const std::string path = scratch.Join("php.ini");
   WriteFileBytes(path, ini + "\n");
   TIniFile curlOnly(path);
-  curlOnly.ChangeValue("curl", "curl.cainfo", PhpIniValue(certValue));
+  curlOnly.ChangeValue("curl", "curl.cainfo", *PhpIniValue(certValue));
   curlOnly.Save();
   const std::size_t size = ReadFileBytes(path).size();
   return ini + std::string((2 * 4096 - 16 - size % 4096) % 4096, 'x') + "\n";

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/php_value.h"
+#include "php/php_value.h"
 #include "reliability_support.h"
 
 namespace velmora::test {
@@ -15,7 +15,7 @@ using Names = std::vector<std::string>;
 
 // What the tool appends after the last section of a file that has neither of its sections.
 std::string AddedSections(const PhpDirectory& php) {
-  const std::string value = PhpIniValue(php.CertValue());
+  const std::string value = *PhpIniValue(php.CertValue());
   return "[curl]\r\ncurl.cainfo=" + value + "\r\n\r\n[openssl]\r\nopenssl.cafile=" + value + "\r\n";
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/php_value.h"
+#include "php/php_value.h"
 #include "ini/ini_file.h"
 #include "ini_lines.h"
 #include "reliability_support.h"
@@ -74,7 +74,7 @@ TEST_P(PatchedInputTest, GetsBothSettingsAndKeepsEveryLineOrIsLeftAsItWas) {
   const std::size_t mark = input.starts_with(kUtf8Mark) ? kUtf8Mark.size() : 0;
   EXPECT_EQ(saved.substr(0, mark), input.substr(0, mark));
   EXPECT_EQ(FirstLostLine(input.substr(mark), saved.substr(mark)), std::nullopt);
-  const std::string value = PhpIniValue(php.CertValue());
+  const std::string value = *PhpIniValue(php.CertValue());
   EXPECT_EQ(ReadBack(php.At("php.ini"), "curl", "curl.cainfo"), value);
   EXPECT_EQ(ReadBack(php.At("php.ini"), "openssl", "openssl.cafile"), value);
 }
@@ -158,7 +158,7 @@ TEST_P(EmptyInputTest, GetsExactlyTheTwoSections) {
   WriteFileBytes(php.At("php.ini"), c.bytes);
   const RunResult run = php.Run();
   EXPECT_EQ(run.out, php.Banner() + php.OkLine());
-  const std::string value = PhpIniValue(php.CertValue());
+  const std::string value = *PhpIniValue(php.CertValue());
   EXPECT_EQ(ReadFileBytes(php.At("php.ini")), c.markAfter + "[curl]\r\ncurl.cainfo=" + value +
                                                   "\r\n\r\n[openssl]\r\nopenssl.cafile=" + value +
                                                   "\r\n");

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/php_value.h"
+#include "php/php_value.h"
 #include "ini/ini_file.h"
 
 namespace velmora::test {
@@ -38,7 +38,7 @@ std::string ExpectedPatch(const std::string& original, const std::string& certVa
   TempDir scratch;
   const std::string path = scratch.Join("php.ini");
   WriteFileBytes(path, original);
-  const std::string value = PhpIniValue(certValue);
+  const std::string value = *PhpIniValue(certValue);
   TIniFile document(path);
   document.ChangeValue("curl", "curl.cainfo", value);
   document.ChangeValue("openssl", "openssl.cafile", value);

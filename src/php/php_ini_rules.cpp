@@ -1,4 +1,4 @@
-#include "app/php_ini_rules.h"
+#include "php/php_ini_rules.h"
 
 #include <algorithm>
 #include <array>

@@ -1,5 +1,5 @@
 // What PHP reads between values: names, [headers], name[key] forms, comments and blank lines.
-#include "app/php_ini_machine.h"
+#include "php/php_ini_machine.h"
 
 namespace velmora {
 namespace {

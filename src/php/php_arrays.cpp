@@ -1,8 +1,8 @@
-#include "app/php_arrays.h"
+#include "php/php_arrays.h"
 
 #include <limits>
 
-#include "app/php_ini_rules.h"
+#include "php/php_ini_rules.h"
 
 namespace velmora {
 namespace {

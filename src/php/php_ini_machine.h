@@ -12,10 +12,10 @@
 #include <string_view>
 #include <vector>
 
-#include "app/php_arrays.h"
-#include "app/php_ini_reading.h"
-#include "app/php_ini_rules.h"
-#include "app/php_name_filter.h"
+#include "php/php_arrays.h"
+#include "php/php_ini_reading.h"
+#include "php/php_ini_rules.h"
+#include "php/php_name_filter.h"
 
 namespace velmora {
 

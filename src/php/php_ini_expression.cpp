@@ -1,6 +1,6 @@
 // The value of an assignment as PHP reads it: words, quotes and ${...} joined into one string,
 // constants and On/Off replaced, and the integer operators | & ^ ~ ! with parentheses.
-#include "app/php_ini_machine.h"
+#include "php/php_ini_machine.h"
 
 namespace velmora {
 namespace {

@@ -1,8 +1,7 @@
-#include "app/php_value.h"
+#include "php/php_value.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/exceptions.h"
 
 namespace velmora {
 namespace {
@@ -47,8 +46,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ValueCase{"/o'k/\"q\"/${v}/cert.pem", "\"/o'k/\\\"q\\\"/\\${v}/cert.pem\""}));
 
 TEST(PhpValue, LineBreakCannotBeWritten) {
-  EXPECT_THROW(PhpIniValue("/opt/a\nb/cert.pem"), EWriteError);
-  EXPECT_THROW(PhpIniValue("/opt/a\rb/cert.pem"), EWriteError);
+  EXPECT_EQ(PhpIniValue("/opt/a\nb/cert.pem"), std::nullopt);
+  EXPECT_EQ(PhpIniValue("/opt/a\rb/cert.pem"), std::nullopt);
 }
 
 }  // namespace

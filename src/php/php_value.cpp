@@ -1,7 +1,6 @@
-#include "app/php_value.h"
+#include "php/php_value.h"
 
-#include "app/php_ini_reading.h"
-#include "platform/exceptions.h"
+#include "php/php_ini_reading.h"
 
 namespace velmora {
 namespace {
@@ -25,10 +24,8 @@ bool NeedsQuotes(std::string_view value) {
 
 }  // namespace
 
-std::string PhpIniValue(std::string_view value) {
-  if (value.find_first_of("\r\n") != std::string_view::npos) {
-    throw EWriteError("The certificate path holds a line break, which an INI value cannot hold");
-  }
+std::optional<std::string> PhpIniValue(std::string_view value) {
+  if (value.find_first_of("\r\n") != std::string_view::npos) return std::nullopt;
   if (!NeedsQuotes(value)) return std::string(value);
   if (value.find('\'') == std::string_view::npos) return std::string("'").append(value).append("'");
   std::string quoted = "\"";

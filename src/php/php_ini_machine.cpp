@@ -1,5 +1,5 @@
 // The driver of the php.ini model: pieces, lines, words, buffers and the events it reports.
-#include "app/php_ini_machine.h"
+#include "php/php_ini_machine.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,4 +1,4 @@
-#include "app/php_name_filter.h"
+#include "php/php_name_filter.h"
 
 #include <algorithm>
 #include <cstring>

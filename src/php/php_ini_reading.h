@@ -1,7 +1,7 @@
 #pragma once
 // How PHP 8.2 reads a php.ini at start-up (`php -c FILE`): which names end with which values,
 // which lines an open quote swallows or a syntax error loses, and where PHP's reading goes astray.
-// The rules are PHP's observed behaviour, written down in docs/php-ini-reading.md.
+// The rules are PHP's observed behaviour, written down in README.md beside it.
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // Quotes and ${...} as PHP reads them in values, headers and keys.
-#include "app/php_ini_machine.h"
+#include "php/php_ini_machine.h"
 
 namespace velmora {
 namespace {

@@ -10,7 +10,7 @@
 #include <map>
 #include <sstream>
 
-#include "app/php_ini_reading.h"
+#include "php/php_ini_reading.h"
 #include "php_ini_generator.h"
 #include "platform/path_rules.h"
 #include "test_support.h"

@@ -1,7 +1,7 @@
 // The model of PHP's php.ini reading, rule by rule: small texts and what PHP 8.2 ends with for
 // them (each row as PHP itself read it), the events' lines and offsets, and the streaming
 // contract.
-#include "app/php_ini_reading.h"
+#include "php/php_ini_reading.h"
 
 #include <gtest/gtest.h>
 

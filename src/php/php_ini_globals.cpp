@@ -4,8 +4,8 @@
 #include <limits>
 #include <utility>
 
-#include "app/php_ini_machine.h"
-#include "app/php_ini_rules.h"
+#include "php/php_ini_machine.h"
+#include "php/php_ini_rules.h"
 
 namespace velmora {
 namespace {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -7,7 +8,7 @@ namespace velmora {
 
 // The form in which `value` must stand in php.ini so that PHP reads it back exactly: bare when
 // PHP would read it as it is, else in single quotes (read raw), else in double quotes with \ " $
-// escaped. Raises EWriteError for a value holding CR or LF, which no INI line can carry.
-std::string PhpIniValue(std::string_view value);
+// escaped. None for a value holding CR or LF, which no INI line can carry.
+std::optional<std::string> PhpIniValue(std::string_view value);
 
 }  // namespace velmora
