@@ -1,6 +1,7 @@
 // libFuzzer target over the model of PHP's php.ini reading, fed each input as the text of a
 // php.ini. For every input:
 // - reading it whole and reading it line by line give the same events;
+// - the fast reading of plain lines and the general reading give the same events;
 // - every event's lines and offsets lie in the text, in order, each span starting at a line start;
 // - no event follows a problem that stops the reading;
 // - the sanitizers find no leak or bad access.
@@ -68,9 +69,10 @@ class TChecker : public TPhpIniListener {
   bool stopped_ = false;
 };
 
-std::string EventsOf(std::string_view text, const std::vector<std::string_view>& pieces) {
+std::string EventsOf(std::string_view text, const std::vector<std::string_view>& pieces,
+                     TPhpIniReader::TPlainLines plainLines = TPhpIniReader::TPlainLines::Fast) {
   TChecker checker(text);
-  TPhpIniReader reader(checker);
+  TPhpIniReader reader(checker, plainLines);
   for (std::string_view piece : pieces) reader.Read(piece);
   reader.Finish();
   return checker.events;
@@ -84,6 +86,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string whole = velmora::EventsOf(text, {text});
   velmora::Require(velmora::EventsOf(text, velmora::test::LinesOf(text)) == whole,
                    "the same events line by line as whole");
+  velmora::Require(
+      velmora::EventsOf(text, {text}, velmora::TPhpIniReader::TPlainLines::General) == whole,
+      "the same events from the general reading as from the fast one");
   velmora::ReadPhpIni(text);
   return 0;
 }

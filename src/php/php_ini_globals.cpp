@@ -1,7 +1,6 @@
 // What PHP's configuration holds after reading: the events of a reader gathered into the value of
 // every name, as get_cfg_var gives it; and the reader's own front.
 #include <charconv>
-#include <limits>
 #include <utility>
 
 #include "php/php_ini_machine.h"
@@ -20,8 +19,8 @@ void KeepLargerKey(std::string_view entry, std::size_t open, std::optional<std::
 
 }  // namespace
 
-TPhpIniReader::TPhpIniReader(TPhpIniListener& listener)
-    : machine_(std::make_unique<TPhpIniMachine>(listener)) {}
+TPhpIniReader::TPhpIniReader(TPhpIniListener& listener, TPlainLines plainLines)
+    : machine_(std::make_unique<TPhpIniMachine>(listener, plainLines)) {}
 
 TPhpIniReader::~TPhpIniReader() = default;
 
@@ -47,10 +46,6 @@ void TPhpGlobals::OnAssignment(const TPhpAssignment& assignment) {
       return;
     }
     const std::string key = assignment.key.empty() ? AppendKey(entry) : std::string(assignment.key);
-    if (key.empty()) {
-      certain_ = false;  // an append past the largest integer: PHP crashes
-      return;
-    }
     entry.append("[").append(key).append("]");
   }
   Set(entry, assignment.value, assignment.exact);
@@ -110,8 +105,8 @@ void TPhpGlobals::NoteKeys(std::string_view entry) {
   }
 }
 
-// The key PHP gives the next name[] of `array`: one past its largest integer key, 0 for none.
-// Empty when there is no next integer.
+// The key PHP gives the next name[] of `array`: one past its largest integer key, 0 for none. The
+// reader never announces an append past the largest key there is: PHP crashes at it.
 std::string TPhpGlobals::AppendKey(const std::string& array) {
   // The array's keys are gone through once; the entries set after that keep the largest current.
   auto known = largestKeys_.find(array);
@@ -126,7 +121,6 @@ std::string TPhpGlobals::AppendKey(const std::string& array) {
   }
   const std::optional<std::int64_t> largest = known->second;
   if (!largest) return "0";
-  if (*largest == std::numeric_limits<std::int64_t>::max()) return "";
   return std::to_string(*largest + 1);
 }
 

@@ -2,7 +2,6 @@
 #include "php/php_ini_machine.h"
 
 #include <algorithm>
-#include <bit>
 #include <charconv>
 #include <cstring>
 #include <iterator>
@@ -23,15 +22,18 @@ void AppendHex(std::string& out, std::uint64_t number) {
   for (int shift = 60; shift >= 0; shift -= 4) out += kHex[(number >> shift) & 15];
 }
 
-// Where the word at `from` ends: PHP takes the longest run of plain bytes (not in `stops`) and
-// pairs: '$' and the byte after it unless '{', '$' '\' and the byte after them, and with
-// `backslashPairs` '\' and the byte after it. A pair may hold any byte but NUL, a line end too.
-// `paired` tells whether any pair took part.
+// Where the word at `from` ends. PHP's scanner takes the longest match of the word's rule (maximal
+// munch), which for a value is, with S the bytes of `stops`:
+//   ( [^S] | \$[^{\0] | \$\\[^\0] )+        and with `backslashPairs` also  | \\[^\0]
+// A pair may hold any byte but NUL, a line end too. The match is simulated without going back: bit
+// k of `reach` says the word can end k bytes past i, so every way through the pairs is followed at
+// once and the last position a way ended at is the longest match. `paired` tells whether any pair
+// took part.
 std::size_t WordEnd(std::string_view text, std::size_t from, const TByteSet& stops,
                     bool backslashPairs, bool& paired) {
   std::size_t i = from;
   std::size_t end = from;
-  unsigned reach = 1;  // bit k: the word can end at i + k
+  unsigned reach = 1;
   paired = false;
   while (i < text.size() && reach != 0) {
     if (reach == 1) {
@@ -59,7 +61,19 @@ std::size_t WordEnd(std::string_view text, std::size_t from, const TByteSet& sto
 
 }  // namespace
 
-TPhpIniMachine::TPhpIniMachine(TPhpIniListener& listener) : listener_(listener) { ClearList(); }
+std::string QuotedByte(char c) {
+  if (static_cast<unsigned char>(c) >= 0x21 && static_cast<unsigned char>(c) < 0x7F) {
+    return std::string("'") + c + "'";
+  }
+  static const char kHex[] = "0123456789ABCDEF";
+  const auto byte = static_cast<unsigned char>(c);
+  return std::string("byte 0x") + kHex[byte >> 4] + kHex[byte & 15];
+}
+
+TPhpIniMachine::TPhpIniMachine(TPhpIniListener& listener, TPhpIniReader::TPlainLines plainLines)
+    : listener_(listener), fastPlainLines_(plainLines == TPhpIniReader::TPlainLines::Fast) {
+  ClearList();
+}
 
 void TPhpIniMachine::Read(std::string_view piece) {
   piece_ = piece;
@@ -70,40 +84,41 @@ void TPhpIniMachine::Read(std::string_view piece) {
     // PHP skips a UTF-8 byte-order mark at the start of the file.
     if (piece_.substr(0, kUtf8Mark.size()) == kUtf8Mark) pos_ = kUtf8Mark.size();
   }
-  while (pos_ < piece_.size() && mode_ != Mode::Stopped) {
-    switch (open_) {
-      case Open::Word:
-        mode_ == Mode::Value ? ScanValueWord() : StepOffset();
+  while (pos_ < piece_.size() && mode_ != TMode::Stopped) {
+    // A token left open at the end of the last piece goes on first.
+    switch (open_.kind) {
+      case TOpen::Word:
+        mode_ == TMode::Value ? ReadValueWord() : ReadKey();
         continue;
-      case Open::Double:
-        ScanDouble();
+      case TOpen::Double:
+        ReadDouble();
         continue;
-      case Open::Raw:
-        ScanRaw();
+      case TOpen::Raw:
+        ReadRaw();
         continue;
-      case Open::None:
+      case TOpen::None:
         break;
     }
     switch (mode_) {
-      case Mode::Statement:
-        StepStatement();
+      case TMode::Lines:
+        ReadLines();
         break;
-      case Mode::Section:
-        StepSection();
+      case TMode::Header:
+        ReadHeader();
         break;
-      case Mode::Offset:
-        StepOffset();
+      case TMode::Key:
+        ReadKey();
         break;
-      case Mode::AfterOffset:
-        StepAfterOffset();
+      case TMode::AfterKey:
+        ReadAfterKey();
         break;
-      case Mode::Value:
-        StepValue();
+      case TMode::Value:
+        ReadValue();
         break;
-      case Mode::AfterValue:
-        StepAfterValue();
+      case TMode::AfterComplete:
+        ReadAfterCompleteValue();
         break;
-      case Mode::Stopped:
+      case TMode::Stopped:
         break;
     }
   }
@@ -119,29 +134,31 @@ void TPhpIniMachine::Read(std::string_view piece) {
 
 void TPhpIniMachine::Finish() {
   finishing_ = true;
-  if (mode_ == Mode::Stopped) return;
-  switch (open_) {
-    case Open::Double:
-      return Problem(TPhpProblem::Kind::UnclosedQuote, openLine_, 0, true,
-                     LineMessage(openLine_, {" opens a double quote that is never closed, so PHP "
-                                             "reads the rest of the file as one value and then "
-                                             "fails with a syntax error"}));
-    case Open::Raw:
+  if (mode_ == TMode::Stopped) return;
+  switch (open_.kind) {
+    case TOpen::Double:
+      return Problem(TPhpProblem::Kind::UnclosedQuote, open_.line, 0, true,
+                     LineMessage(open_.line, {" opens a double quote that is never closed, so PHP "
+                                              "reads the rest of the file as one value and then "
+                                              "fails with a syntax error"}));
+    case TOpen::Raw:
       return EndOfText();
-    case Open::Word:
-      mode_ == Mode::Value ? EndValueWord() : EndKeyWord();
+    case TOpen::Word:
+      mode_ == TMode::Value ? EndValueWord() : EndKeyWord();
       break;
-    case Open::None:
+    case TOpen::None:
       break;
   }
   switch (mode_) {
-    case Mode::Section:
-      return SyntaxError(firstLine_, "a '[' header that is not closed before the end of the file");
-    case Mode::Offset:
-    case Mode::AfterOffset:
-      return SyntaxError(firstLine_, "a name[...] with no '=' value before the end of the file");
-    case Mode::Value:
-      return EndOfValue(pendingComment_);
+    case TMode::Header:
+      return SyntaxError(statement_.firstLine,
+                         "a '[' header that is not closed before the end of the file");
+    case TMode::Key:
+    case TMode::AfterKey:
+      return SyntaxError(statement_.firstLine,
+                         "a name[...] with no '=' value before the end of the file");
+    case TMode::Value:
+      return EndOfValue(value_.pendingComment);
     default:
       return;
   }
@@ -164,14 +181,14 @@ std::size_t TPhpIniMachine::FindLineEnd(std::size_t p) const {
                              : nextCarriageReturn_;
 }
 
-void TPhpIniMachine::NoteLineEnd(std::size_t p) {
+void TPhpIniMachine::CountLineEnd(std::size_t p) {
   ++line_;
   lineBegin_ = Absolute(p + 1);
 }
 
 void TPhpIniMachine::PassLineEnd() {
   if (piece_[pos_] == '\r' && pos_ + 1 < piece_.size() && piece_[pos_ + 1] == '\n') ++pos_;
-  NoteLineEnd(pos_);
+  CountLineEnd(pos_);
   ++pos_;
 }
 
@@ -181,7 +198,7 @@ void TPhpIniMachine::SkipBlanks() {
 
 // Takes the word at pos_ into `target` (WordEnd). True when it runs to the end of the piece, where
 // it may go on.
-bool TPhpIniMachine::TakeWord(Target target, const TByteSet& stops, bool backslashPairs) {
+bool TPhpIniMachine::TakeWord(TTarget target, const TByteSet& stops, bool backslashPairs) {
   bool paired = false;
   const std::size_t end = WordEnd(piece_, pos_, stops, backslashPairs, paired);
   if (end == pos_ && (piece_[pos_] == '$' || piece_[pos_] == '\\')) {
@@ -194,11 +211,11 @@ bool TPhpIniMachine::TakeWord(Target target, const TByteSet& stops, bool backsla
     }
     // A '$' or '\\' that ends the text pairs with nothing: PHP drops it from a value; a header or
     // a key is not closed anyway.
-    if (mode_ != Mode::Value) AppendTo(target, piece_.substr(pos_, 1));
+    if (mode_ != TMode::Value) AppendTo(target, piece_.substr(pos_, 1));
     ++pos_;
     return true;
   }
-  if (end == piece_.size() && mode_ == Mode::Value && end - pos_ >= 2 &&
+  if (end == piece_.size() && mode_ == TMode::Value && end - pos_ >= 2 &&
       piece_.substr(end - 2) == "$\\") {
     Unknown(line_, "a '$\\' at the very end of the file");  // which PHP reads erratically
     return false;
@@ -206,23 +223,18 @@ bool TPhpIniMachine::TakeWord(Target target, const TByteSet& stops, bool backsla
   if (paired) {
     for (std::size_t p = pos_; p < end; ++p) {
       const char c = piece_[p];
-      if (c == '\0' && mode_ == Mode::Value) {
+      if (c == '\0' && mode_ == TMode::Value) {
         Unknown(line_, "a NUL byte in a value outside quotes");
         return false;
       }
       if (c == '\n' || (c == '\r' && (p + 1 == piece_.size() || piece_[p + 1] != '\n'))) {
-        NoteLineEnd(p);
+        CountLineEnd(p);
       }
     }
   }
   AppendTo(target, piece_.substr(pos_, end - pos_));
   pos_ = end;
   return end == piece_.size();
-}
-
-void TPhpIniMachine::StartStatement() {
-  firstLine_ = line_;
-  begin_ = lineBegin_;
 }
 
 // The line and end offset an event that ends here reports.
@@ -249,12 +261,12 @@ void TPhpIniMachine::EndPosition(std::size_t& lastLine, std::size_t& end) const 
 
 // --- buffers ------------------------------------------------------------------------------------
 
-void TPhpIniMachine::AppendTo(Target target, std::string_view bytes) {
-  if (target == Target::List) return AppendList(bytes);
-  if (target == Target::Nothing) return;
+void TPhpIniMachine::AppendTo(TTarget target, std::string_view bytes) {
+  if (target == TTarget::List) return AppendList(bytes);
+  if (target == TTarget::Nothing) return;
   // A key past 1 MiB: PHP's key is longer than the one kept, which then only describes it.
   const std::size_t room = key_.size() < kMaxText ? kMaxText - key_.size() : 0;
-  if (bytes.size() > room) keyExact_ = false;
+  if (bytes.size() > room) statement_.keyExact = false;
   key_.append(bytes.substr(0, std::min(room, bytes.size())));
 }
 
@@ -298,36 +310,38 @@ void TPhpIniMachine::EmitAssignment(std::string_view value, bool exact) {
   Announce(name_, value, exact, lastLine, end);
 }
 
-// The assignment of the statement begun at firstLine_: its name, key and scope as they stand.
+// The assignment of the statement begun at statement_.firstLine: its name, key and scope as they
+// stand. An array PHP cannot take the entry into stops the reading instead.
 void TPhpIniMachine::Announce(std::string_view name, std::string_view value, bool exact,
                               std::size_t lastLine, std::size_t end) {
   TPhpAssignment assignment{};
   assignment.name = name;
-  assignment.indexed = indexed_;
+  assignment.indexed = statement_.indexed;
   assignment.key = key_;
   assignment.value = value;
   assignment.exact = exact;
-  assignment.keyExact = keyExact_;
+  assignment.keyExact = statement_.keyExact;
   assignment.scoped = scoped_;
   assignment.scope = scoped_ ? std::string_view(scope_) : std::string_view();
-  assignment.firstLine = firstLine_;
+  assignment.firstLine = statement_.firstLine;
   assignment.lastLine = lastLine;
-  assignment.begin = begin_;
+  assignment.begin = statement_.begin;
   assignment.end = end;
-  if (indexed_) {
-    switch (arrays_.SetEntry(assignment.scope, name, key_, keyExact_)) {
+  if (statement_.indexed) {
+    switch (arrays_.SetEntry(assignment.scope, name, key_, statement_.keyExact)) {
       case TPhpArrays::TAppend::Fine:
         break;
       case TPhpArrays::TAppend::PastLargestKey:
-        return NoStart(firstLine_,
+        return NoStart(statement_.firstLine,
                        std::string(name) + "[] appends past the largest key an array can hold",
                        "it crashes");
       case TPhpArrays::TAppend::KeyUnknown:
-        return Unknown(firstLine_, std::string(name) +
-                                       "[] appends to an array with a key from ${...}, so the key "
-                                       "it gets cannot be told");
+        return Unknown(statement_.firstLine,
+                       std::string(name) +
+                           "[] appends to an array with a key from ${...}, so the key it gets "
+                           "cannot be told");
       case TPhpArrays::TAppend::TooMany:
-        return Unknown(firstLine_, "more arrays than the model follows");
+        return Unknown(statement_.firstLine, "more arrays than the model follows");
     }
   } else {
     arrays_.SetPlain(assignment.scope, name);
@@ -371,8 +385,8 @@ void TPhpIniMachine::Problem(TPhpProblem::Kind kind, std::size_t line, std::size
                              bool warns, std::string message) {
   // The first problem that stops the reading is the one PHP meets; a caller unwinding from it
   // may report another on its way out.
-  if (mode_ == Mode::Stopped) return;
-  if (kind != TPhpProblem::Kind::QuoteRunsOn) mode_ = Mode::Stopped;
+  if (mode_ == TMode::Stopped) return;
+  if (kind != TPhpProblem::Kind::QuoteRunsOn) mode_ = TMode::Stopped;
   listener_.OnProblem(TPhpProblem{kind, line, endLine, warns, std::move(message)});
 }
 

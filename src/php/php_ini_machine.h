@@ -1,9 +1,10 @@
 #pragma once
-// The state machine behind TPhpIniReader: it scans the bytes of each piece once, keeps the state
-// of a statement across line ends (a quote may run over many lines), and calls the listener as PHP
-// makes each assignment. Internal to php_ini_*.cpp: php_ini_machine.cpp (the driver, lines,
-// words, buffers, events), php_ini_statement.cpp (names, headers, keys), php_ini_expression.cpp
-// (values) and php_ini_quotes.cpp (quotes and ${...}).
+// The state machine behind TPhpIniReader. It scans the bytes of each piece once, in one switch per
+// mode over the next byte, keeps what it reads across line ends (a quote may run over many lines),
+// and tells the listener of each assignment as PHP makes it. Internal to the reader:
+// php_ini_machine.cpp (pieces, lines, words, buffers, events), php_ini_lines.cpp (the lines
+// between statements, and the fast reading of a plain line), php_ini_statement.cpp (names,
+// headers, keys), php_ini_value.cpp (values) and php_ini_quotes.cpp (quotes and ${...}).
 
 #include <array>
 #include <cstdint>
@@ -34,60 +35,105 @@ inline bool In(const TByteSet& set, char c) { return set[static_cast<unsigned ch
 constexpr TByteSet kValueWordStops = ByteSet(std::string_view(" \t\n\r;\"'$|&^~!()=\0", 17));
 constexpr TByteSet kHeaderWordStops = ByteSet("\n\r;\"'$\\]");
 constexpr TByteSet kKeyWordStops = kHeaderWordStops;
+// Bytes that end a name. A blank inside a name belongs to it; a tab ends it.
+constexpr TByteSet kNameStops = ByteSet("\t\n\r;[=!\"$&()^{|}~");
+
+// A byte as a message shows it: 'x', or "byte 0x0B" for one that does not print.
+std::string QuotedByte(char c);
 
 class TPhpIniMachine {
  public:
-  explicit TPhpIniMachine(TPhpIniListener& listener);
+  TPhpIniMachine(TPhpIniListener& listener, TPhpIniReader::TPlainLines plainLines);
   void Read(std::string_view piece);
   void Finish();
 
  private:
   // What the bytes at the scan position belong to.
-  enum class Mode : std::uint8_t {
-    Statement,    // between statements: a name, a header, a comment or a blank line comes
-    Section,      // inside [...]
-    Offset,       // inside name[...]
-    AfterOffset,  // after name[...]: '=' must come
-    Value,        // after '='
-    AfterValue,   // after a value that can take nothing more (On, Off...): only a line end
-    Stopped,      // after a syntax error or a construct the model does not know
+  enum class TMode : std::uint8_t {
+    Lines,          // between statements: a name, a header, a comment or a blank line comes
+    Header,         // inside [...]
+    Key,            // inside name[...]
+    AfterKey,       // after name[...]: '=' must come
+    Value,          // after '='
+    AfterComplete,  // after a value that can take nothing more (On, Off...): only a line end
+    Stopped,        // after a problem that ends the reading
   };
   // A token that runs on past the end of a piece.
-  enum class Open : std::uint8_t { None, Word, Double, Raw };
-  // Where the expression of a value stands.
-  enum class Operand : std::uint8_t { Expect, List, Expr };
+  enum class TOpen : std::uint8_t { None, Word, Double, Raw };
+  // Which buffer the bytes of an open token go to: the value or header, the key, or none.
+  enum class TTarget : std::uint8_t { List, Key, Nothing };
+  // Where the expression of a value stands: an operand is expected, a list of parts is being
+  // read, or a parenthesised expression has just closed.
+  enum class TOperand : std::uint8_t { Expect, List, Expr };
+
   // A pending operator or parenthesis of the expression.
-  struct Frame {
+  struct TFrame {
     char op;                // '(', '~', '!', or a binary '|', '&', '^' with its left operand
     bool exact;             // of the left operand
     std::int32_t number;    // the left operand, when exact
     std::size_t textBegin;  // its description in frameText_, when not exact
   };
-  // Which buffer a quote or a word is read into: the value or header, the key, or none.
-  enum class Target : std::uint8_t { List, Key, Nothing };
+
+  // The token that runs on past the end of a piece.
+  struct TOpenToken {
+    TOpen kind = TOpen::None;
+    TTarget target = TTarget::List;
+    std::size_t line = 0;  // where a quote began
+  };
+
+  // The statement being read; its name and key are buffers of their own (name_, key_), so their
+  // room is kept from one statement to the next.
+  struct TStatement {
+    std::size_t firstLine = 0;
+    std::size_t begin = 0;  // offset of the start of its first line
+    bool indexed = false;   // name[key] = value
+    bool keyExact = true;
+    std::size_t keyWordBegin = 0;  // start of the key's current word in key_
+  };
+
+  // The value being read: an expression whose current operand is a list of parts joined (words,
+  // blanks, quotes, ${...}: list_) or a number, under pending frames (frames_).
+  struct TValue {
+    TOperand operand = TOperand::Expect;
+    bool first = true;     // nothing read since '='
+    bool exact = true;     // the current operand is known exactly
+    bool numeric = false;  // the current operand is `number` (or, inexact, its description)
+    std::int32_t number = 0;
+    bool pendingComment = false;   // a comment ran to the end of the text without a line end
+    std::size_t wordBegin = 0;     // start of the current word in list_
+    bool wordStartedList = false;  // the current word began the list
+    bool wordFirst = false;        // ... right after '='
+    std::size_t rawBegin = 0;      // size of list_ before an open ' of the value
+    bool rawInList = false;        // that ' came after other parts of the value
+  };
+
+  // The header being read.
+  struct THeader {
+    bool exact = true;
+    std::size_t variableAt = 0;  // size of list_ at its first ${...}
+  };
 
   static constexpr std::size_t kMaxText = std::size_t{1} << 20;
+  static constexpr std::size_t kUnknownPosition = static_cast<std::size_t>(-1);
 
-  // The driver, lines and words (php_ini_machine.cpp).
+  // Pieces, lines and words (php_ini_machine.cpp).
   std::size_t Absolute(std::size_t p) const { return base_ + p; }
   std::size_t FindLineEnd(std::size_t p) const;
-  static constexpr std::size_t kUnknownPosition = static_cast<std::size_t>(-1);
-  void NoteLineEnd(std::size_t p);  // the byte at p (LF, or a CR alone) ends a line
-  void PassLineEnd();               // past the line end at pos_
+  void CountLineEnd(std::size_t p);  // the byte at p (LF, or a CR alone) ends a line
+  void PassLineEnd();                // past the line end at pos_
   void SkipBlanks();
-  bool TakeWord(Target target, const TByteSet& stops, bool backslashPairs);
-  void StartStatement();
+  bool TakeWord(TTarget target, const TByteSet& stops, bool backslashPairs);
   void EndPosition(std::size_t& lastLine, std::size_t& end) const;
 
   // Buffers (php_ini_machine.cpp).
-  void AppendTo(Target target, std::string_view bytes);
+  void AppendTo(TTarget target, std::string_view bytes);
   void ClearList();
   void AppendList(std::string_view bytes);
   std::string ListDescription() const;
   // A description of a value made by operators, by its length and hash.
   static std::string ShortDescription(std::string_view description);
 
-  // Events (php_ini_machine.cpp).
+  // Events and problems (php_ini_machine.cpp).
   void EmitAssignment(std::string_view value, bool exact);
   void Announce(std::string_view name, std::string_view value, bool exact, std::size_t lastLine,
                 std::size_t end);
@@ -98,26 +144,29 @@ class TPhpIniMachine {
   void Problem(TPhpProblem::Kind kind, std::size_t line, std::size_t endLine, bool warns,
                std::string message);
 
-  // Statements (php_ini_statement.cpp).
-  void StepStatement();
-  void StepStatementStart();
-  void ScanName();
-  void BeginStatement(std::size_t start, std::size_t nameEnd, std::size_t p);
-  bool ReadPlainAssignment(std::string_view name, std::size_t p);
-  void StepSection();
-  void EndSection();
-  void StepOffset();
-  void ScanKeyWord();
-  void EndKeyWord();
-  void StepAfterOffset();
-  void StepAfterValue();
+  // Between statements (php_ini_lines.cpp).
+  void ReadLines();
+  bool ReadPlainLine();
+  void ReadStatementStart();
 
-  // Values (php_ini_expression.cpp).
+  // Statements: names, headers, keys (php_ini_statement.cpp).
+  void BeginStatement();
+  void ReadName();
+  void TakeName(std::size_t start, std::size_t nameEnd, std::size_t p);
+  void ReadHeader();
+  void EndHeader();
+  void ReadKey();
+  void ReadKeyWord();
+  void EndKeyWord();
+  void ReadAfterKey();
+  void ReadAfterCompleteValue();
+
+  // Values (php_ini_value.cpp).
   void BeginValue();
-  void StepValue();
-  void ScanValueWord();
+  void ReadValue();
+  void ReadValueWord();
   void EndValueWord();
-  bool BeginItem();  // false after a syntax error
+  bool BeginOperand();  // false after a syntax error
   void OnKeyword(TPhpKeyword keyword);
   void OnBinary(char op);
   void OnUnary(char op);
@@ -128,22 +177,23 @@ class TPhpIniMachine {
   bool Complete();  // false while a '(' is open
   void Reduce();
   void ApplyUnary(char op);
-  void ApplyBinary(const Frame& frame);
+  void ApplyBinary(const TFrame& frame);
   void SetNumber(std::int32_t number);
   void SetDescription(const std::string& description);
   TPhpInteger CurrentInteger() const;
   void AppendCurrentText(std::string& out) const;
 
   // Quotes and ${...}, shared by values, headers and keys (php_ini_quotes.cpp).
-  void OpenQuote(Open quote, Target target);
-  void ScanDouble();
+  void OpenQuote(TOpen quote, TTarget target);
+  void ReadDouble();
   void CloseDouble();
-  void ScanRaw();
+  void ReadRaw();
   void OpenStrayRaw();
   void EndOfText();
-  bool ScanVariable(Target target);  // false after a problem
+  bool ReadVariable(TTarget target);  // false after a problem
 
   TPhpIniListener& listener_;
+  const bool fastPlainLines_;
 
   // The piece being read and where the scan stands in it.
   std::string_view piece_;
@@ -154,48 +204,30 @@ class TPhpIniMachine {
   std::size_t line_ = 1;          // the line at pos_
   std::size_t lineBegin_ = 0;     // offset of its first byte
   std::size_t lineEndBytes_ = 0;  // when the text read so far ends with a line end: its length
-
-  Mode mode_ = Mode::Statement;
-  Open open_ = Open::None;
-  Target openTarget_ = Target::List;
-  std::size_t openLine_ = 0;     // where the open quote began
-  bool pendingComment_ = false;  // a comment ran to the end of the text without a line end
-
-  // The statement being read.
-  std::size_t firstLine_ = 0;
-  std::size_t begin_ = 0;
-  std::string name_;
-  bool indexed_ = false;
-  std::string key_;
-  bool keyExact_ = true;
-  std::size_t keyWordBegin_ = 0;  // start of the key's current word in key_
-
-  // The value: a list of strings joined, or a number, under pending frames.
-  Operand operand_ = Operand::Expect;
-  bool first_ = true;  // nothing read since '='
-  std::string list_;
-  std::string valueText_;
-  bool exact_ = true;
-  bool numeric_ = false;
-  std::int32_t number_ = 0;
-  std::vector<Frame> frames_;
-  std::string frameText_;
-  std::string operatorText_;  // the description an operator is making, kept for its room
-  std::size_t wordBegin_ = 0;        // start of the current word in list_
-  bool wordStartedList_ = false;     // the current word began the list
-  bool wordFirst_ = false;           // ... right after '='
-  std::size_t rawBegin_ = 0;         // size of list_ before an open ' in a value
-  bool rawInList_ = false;           // that ' came after other parts of the value
-  std::uint64_t overflowBytes_ = 0;  // bytes beyond the 1 MiB kept of list_
-  std::uint64_t overflowHash_ = 0;
-
-  // The header being read, and the scope of the last PATH/HOST header.
-  bool sectionExact_ = true;
-  std::size_t sectionVariableAt_ = 0;  // size of list_ at the first ${...}
-  bool scoped_ = false;
-  std::string scope_;
   // The first CR of the piece at or after the last search for one; kUnknownPosition before.
   mutable std::size_t nextCarriageReturn_ = kUnknownPosition;
+
+  TMode mode_ = TMode::Lines;
+  TOpenToken open_;
+  TStatement statement_;
+  std::string name_;
+  std::string key_;
+  TValue value_;
+  THeader header_;
+
+  // The text of the current operand or header (list_), its part past 1 MiB kept as a length and a
+  // hash; the pending frames and their operands' descriptions.
+  std::string list_;
+  std::uint64_t overflowBytes_ = 0;
+  std::uint64_t overflowHash_ = 0;
+  std::vector<TFrame> frames_;
+  std::string frameText_;
+  std::string valueText_;     // a number's text, made for its event
+  std::string operatorText_;  // the description an operator is making, kept for its room
+
+  // What the reading has set up so far, for the statements to come.
+  bool scoped_ = false;      // past a PATH/HOST header
+  std::string scope_;        // what the last one files its settings under
   TNameFilter globalNames_;  // the global names set so far, for the PATH/HOST headers
   TPhpArrays arrays_;        // the arrays set so far, for name[] and ${...}
 };

@@ -10,19 +10,17 @@ constexpr TByteSet kVariableStops = ByteSet(std::string_view("\t\n\r;!\"$&()=[^{
 }  // namespace
 
 // A quote begins at pos_ (past its opening byte): its bytes go to `target`.
-void TPhpIniMachine::OpenQuote(Open quote, Target target) {
-  open_ = quote;
-  openTarget_ = target;
-  openLine_ = line_;
-  quote == Open::Double ? ScanDouble() : ScanRaw();
+void TPhpIniMachine::OpenQuote(TOpen quote, TTarget target) {
+  open_ = {quote, target, line_};
+  quote == TOpen::Double ? ReadDouble() : ReadRaw();
 }
 
 // Inside "...": \\ \" \$ are escapes and ${...} is replaced; the quote may run over many lines,
 // whose line ends it keeps. A \" right before a line end (or the end of the text) is a \ that
 // closes the quote.
-void TPhpIniMachine::ScanDouble() {
+void TPhpIniMachine::ReadDouble() {
   std::size_t from = pos_;
-  const auto take = [&](std::size_t to) { AppendTo(openTarget_, piece_.substr(from, to - from)); };
+  const auto take = [&](std::size_t to) { AppendTo(open_.target, piece_.substr(from, to - from)); };
   while (pos_ < piece_.size()) {
     const char c = piece_[pos_];
     if (c == '"') {
@@ -46,12 +44,12 @@ void TPhpIniMachine::ScanDouble() {
       }
     } else if (c == '$' && pos_ + 1 < piece_.size() && piece_[pos_ + 1] == '{') {
       take(pos_);
-      if (!ScanVariable(openTarget_)) return;
+      if (!ReadVariable(open_.target)) return;
       from = pos_;
       continue;
     } else if (c == '\n' ||
                (c == '\r' && (pos_ + 1 == piece_.size() || piece_[pos_ + 1] != '\n'))) {
-      NoteLineEnd(pos_);
+      CountLineEnd(pos_);
     }
     ++pos_;
   }
@@ -59,42 +57,43 @@ void TPhpIniMachine::ScanDouble() {
 }
 
 void TPhpIniMachine::CloseDouble() {
-  open_ = Open::None;
+  open_ = {};
   SkipBlanks();  // blanks after a closing double quote are dropped
 }
 
 // Inside '...' every byte stands for itself.
-void TPhpIniMachine::ScanRaw() {
+void TPhpIniMachine::ReadRaw() {
   std::size_t from = pos_;
   while (pos_ < piece_.size()) {
     const char c = piece_[pos_];
     if (c == '\'') {
-      AppendTo(openTarget_, piece_.substr(from, pos_ - from));
+      AppendTo(open_.target, piece_.substr(from, pos_ - from));
       ++pos_;
-      open_ = Open::None;
-      if (mode_ == Mode::AfterValue) {
-        return SyntaxError(openLine_, "a quoted part after a complete value");
+      const std::size_t openLine = open_.line;
+      open_ = {};
+      if (mode_ == TMode::AfterComplete) {
+        return SyntaxError(openLine, "a quoted part after a complete value");
       }
-      if (mode_ == Mode::Value && rawInList_ && openLine_ != line_) {
-        const std::string first = std::to_string(openLine_);
+      if (mode_ == TMode::Value && value_.rawInList && openLine != line_) {
+        const std::string first = std::to_string(openLine);
         const std::string last = std::to_string(line_);
-        Problem(TPhpProblem::Kind::QuoteRunsOn, openLine_, line_, false,
+        Problem(TPhpProblem::Kind::QuoteRunsOn, openLine, line_, false,
                 "line " + first + " holds a ' that PHP reads as the start of a quote closed only " +
                     "on line " + last + ", so lines " + first + " to " + last + " make one value");
       }
       return;
     }
     if (c == '\n' || (c == '\r' && (pos_ + 1 == piece_.size() || piece_[pos_ + 1] != '\n'))) {
-      NoteLineEnd(pos_);
+      CountLineEnd(pos_);
     }
     ++pos_;
   }
-  AppendTo(openTarget_, piece_.substr(from, pos_ - from));
+  AppendTo(open_.target, piece_.substr(from, pos_ - from));
 }
 
 // ${name} at pos_: PHP puts the value of an earlier setting or of an environment variable there,
 // which the model cannot know; the part becomes its own source text.
-bool TPhpIniMachine::ScanVariable(Target target) {
+bool TPhpIniMachine::ReadVariable(TTarget target) {
   std::size_t p = pos_ + 2;
   while (p < piece_.size() && !In(kVariableStops, piece_[p])) ++p;
   if (p < piece_.size() && piece_[p] == '\0') {
@@ -110,13 +109,13 @@ bool TPhpIniMachine::ScanVariable(Target target) {
     NoStart(line_, "${" + std::string(name) + "} names an array", "it runs out of memory");
     return false;
   }
-  if (target == Target::Key) {
-    keyExact_ = false;
-  } else if (mode_ == Mode::Section) {
-    if (sectionExact_) sectionVariableAt_ = list_.size();
-    sectionExact_ = false;
+  if (target == TTarget::Key) {
+    statement_.keyExact = false;
+  } else if (mode_ == TMode::Header) {
+    if (header_.exact) header_.variableAt = list_.size();
+    header_.exact = false;
   } else {
-    exact_ = false;
+    value_.exact = false;
   }
   AppendTo(target, piece_.substr(pos_, p + 1 - pos_));
   pos_ = p + 1;
@@ -126,28 +125,29 @@ bool TPhpIniMachine::ScanVariable(Target target) {
 // A ' after a complete value: where it is closed, PHP fails on what it quotes; where it is never
 // closed, PHP reads nothing more and says nothing.
 void TPhpIniMachine::OpenStrayRaw() {
-  if (mode_ == Mode::Stopped) return;  // the value before it stopped the reading
-  mode_ = Mode::AfterValue;
+  if (mode_ == TMode::Stopped) return;  // the value before it stopped the reading
+  mode_ = TMode::AfterComplete;
   ++pos_;
-  OpenQuote(Open::Raw, Target::Nothing);
+  OpenQuote(TOpen::Raw, TTarget::Nothing);
 }
 
 // The end of the text inside a ' that was never closed.
 void TPhpIniMachine::EndOfText() {
-  open_ = Open::None;
-  bool silent = mode_ == Mode::AfterValue;
-  if (mode_ == Mode::Value && rawInList_) {
-    if (overflowBytes_ == 0) list_.resize(rawBegin_);
+  const std::size_t openLine = open_.line;
+  open_ = {};
+  bool silent = mode_ == TMode::AfterComplete;
+  if (mode_ == TMode::Value && value_.rawInList) {
+    if (overflowBytes_ == 0) list_.resize(value_.rawBegin);
     silent = Complete();  // the value before the quote, unless a '(' is open
   }
   if (silent) {
-    return Problem(TPhpProblem::Kind::UnclosedQuote, openLine_, 0, false,
-                   LineMessage(openLine_, {" holds a ' that is never closed, so PHP silently "
-                                           "stops reading there: no setting after it exists"}));
+    return Problem(TPhpProblem::Kind::UnclosedQuote, openLine, 0, false,
+                   LineMessage(openLine, {" holds a ' that is never closed, so PHP silently "
+                                          "stops reading there: no setting after it exists"}));
   }
-  Problem(TPhpProblem::Kind::UnclosedQuote, openLine_, 0, true,
-          LineMessage(openLine_, {" opens a ' quote that is never closed, so PHP fails with a "
-                                  "syntax error and ignores every setting from there on"}));
+  Problem(TPhpProblem::Kind::UnclosedQuote, openLine, 0, true,
+          LineMessage(openLine, {" opens a ' quote that is never closed, so PHP fails with a "
+                                 "syntax error and ignores every setting from there on"}));
 }
 
 }  // namespace velmora

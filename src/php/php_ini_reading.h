@@ -93,7 +93,12 @@ class TPhpIniMachine;
 // then described by a hash) and a fixed 2 KiB filter of the names set so far.
 class TPhpIniReader {
  public:
-  explicit TPhpIniReader(TPhpIniListener& listener);
+  // How the lines between statements (blank lines, comments, "name = plain words") are read: by
+  // the fast reading made for them, or like every other line, which the model's own tests and
+  // fuzz target use to hold the fast reading to the general one.
+  enum class TPlainLines { Fast, General };
+
+  explicit TPhpIniReader(TPhpIniListener& listener, TPlainLines plainLines = TPlainLines::Fast);
   ~TPhpIniReader();
   TPhpIniReader(const TPhpIniReader&) = delete;
   TPhpIniReader& operator=(const TPhpIniReader&) = delete;

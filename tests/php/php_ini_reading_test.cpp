@@ -212,9 +212,10 @@ class TRecorder : public TPhpIniListener {
   }
 };
 
-std::string EventsOf(const std::vector<std::string_view>& pieces) {
+std::string EventsOf(const std::vector<std::string_view>& pieces,
+                     TPhpIniReader::TPlainLines plainLines = TPhpIniReader::TPlainLines::Fast) {
   TRecorder recorder;
-  TPhpIniReader reader(recorder);
+  TPhpIniReader reader(recorder, plainLines);
   for (std::string_view piece : pieces) reader.Read(piece);
   reader.Finish();
   return recorder.events;
@@ -280,7 +281,7 @@ TEST(PhpIniReadingEvents, ALongChainOfOperatorsIsDescribedShortly) {
   EXPECT_NE(ReadPhpIni(chain("PHP_EOL")).globals.at("k"), outcome.globals.at("k"));
 }
 
-TEST(PhpIniReadingEvents, SameEventsWhateverThePiecesOfLines) {
+TEST(PhpIniReadingEvents, SameEventsWhateverThePiecesOfLinesAndFromTheGeneralReading) {
   // A word that runs on past a lone CR (paired with a '$') into a piece that begins with ${.
   EXPECT_EQ(EventsOf({"a = f$\r", "${\n"}), EventsOf({"a = f$\r${\n"}));
   test::TPhpIniGenerator generator(424242);
@@ -289,6 +290,7 @@ TEST(PhpIniReadingEvents, SameEventsWhateverThePiecesOfLines) {
     const std::string text = generator.Next().text;
     SCOPED_TRACE(testing::PrintToString(text));
     const std::string whole = EventsOf({text});
+    ASSERT_EQ(EventsOf({text}, TPhpIniReader::TPlainLines::General), whole);
     const std::vector<std::string_view> lines = test::LinesOf(text);
     ASSERT_EQ(EventsOf(lines), whole);
     // Groups of a few lines.

@@ -14,19 +14,16 @@ constexpr std::size_t kMaxDescription = 256;
 
 }  // namespace
 
+// The value begins at pos_, just past its '='.
 void TPhpIniMachine::BeginValue() {
-  mode_ = Mode::Value;
-  operand_ = Operand::Expect;
-  first_ = true;
+  mode_ = TMode::Value;
+  value_ = {};
   frames_.clear();
   frameText_.clear();
-  exact_ = true;
-  numeric_ = false;
-  pendingComment_ = false;
   SkipBlanks();
 }
 
-void TPhpIniMachine::StepValue() {
+void TPhpIniMachine::ReadValue() {
   const char c = piece_[pos_];
   const bool more = pos_ + 1 < piece_.size();
   switch (c) {
@@ -40,7 +37,7 @@ void TPhpIniMachine::StepValue() {
         const char next = piece_[pos_];
         if (next == '\n' || next == '\r' || next == ';' || next == '"') return;
       }
-      if (operand_ == Operand::List) AppendList(piece_.substr(from, pos_ - from));
+      if (value_.operand == TOperand::List) AppendList(piece_.substr(from, pos_ - from));
       return;
     }
     case '\n':
@@ -48,12 +45,12 @@ void TPhpIniMachine::StepValue() {
       return EndOfValue(false);
     case ';':
       pos_ = FindLineEnd(pos_);
-      pendingComment_ = pos_ == piece_.size();
+      value_.pendingComment = pos_ == piece_.size();
       return;
     case '"':
-      if (!BeginItem()) return;
+      if (!BeginOperand()) return;
       ++pos_;
-      return OpenQuote(Open::Double, Target::List);
+      return OpenQuote(TOpen::Double, TTarget::List);
     case '\'': {
       if (more && piece_[pos_ + 1] == '\'') {
         // '' ends the value like a line end, and a name begins at its second '.
@@ -61,20 +58,20 @@ void TPhpIniMachine::StepValue() {
         ++pos_;
         return;
       }
-      if (operand_ == Operand::Expr) {
+      if (value_.operand == TOperand::Expr) {
         if (!Complete()) return SyntaxError(line_, "more value after a closing parenthesis");
         return OpenStrayRaw();
       }
-      const bool inList = operand_ == Operand::List;
-      BeginItem();
-      rawInList_ = inList;
-      rawBegin_ = list_.size();
+      const bool inList = value_.operand == TOperand::List;
+      BeginOperand();
+      value_.rawInList = inList;
+      value_.rawBegin = list_.size();
       ++pos_;
-      return OpenQuote(Open::Raw, Target::List);
+      return OpenQuote(TOpen::Raw, TTarget::List);
     }
     case '$':
       if (more && piece_[pos_ + 1] == '{') {
-        if (BeginItem()) ScanVariable(Target::List);
+        if (BeginOperand()) ReadVariable(TTarget::List);
         return;
       }
       if (!more) {
@@ -104,7 +101,7 @@ void TPhpIniMachine::StepValue() {
     case '=':
       // '=' ends the value like a line end would, then stands where a name should begin.
       EndOfValue(false);
-      if (mode_ != Mode::Stopped) SyntaxError(line_, "a second '=' on the line");
+      SyntaxError(line_, "a second '=' on the line");
       return;
     case '\0':
       return Unknown(line_, "a NUL byte in a value outside quotes");
@@ -112,54 +109,55 @@ void TPhpIniMachine::StepValue() {
       break;
   }
   // A word.
-  if (operand_ == Operand::Expr) {
-    BeginItem();
+  if (value_.operand == TOperand::Expr) {
+    BeginOperand();
     return;
   }
-  wordStartedList_ = operand_ == Operand::Expect;
-  wordFirst_ = first_;
-  BeginItem();
-  wordBegin_ = list_.size();
-  open_ = Open::Word;
-  ScanValueWord();
+  value_.wordStartedList = value_.operand == TOperand::Expect;
+  value_.wordFirst = value_.first;
+  BeginOperand();
+  value_.wordBegin = list_.size();
+  open_.kind = TOpen::Word;
+  ReadValueWord();
 }
 
-void TPhpIniMachine::ScanValueWord() {
+void TPhpIniMachine::ReadValueWord() {
   // At the end of a piece the word runs on (after a line end in a pair) or the text ends.
-  if (!TakeWord(Target::List, kValueWordStops, false) && mode_ != Mode::Stopped) EndValueWord();
+  if (!TakeWord(TTarget::List, kValueWordStops, false) && mode_ != TMode::Stopped) EndValueWord();
 }
 
 void TPhpIniMachine::EndValueWord() {
-  open_ = Open::None;
-  const std::string_view word = std::string_view(list_).substr(wordBegin_);
+  open_.kind = TOpen::None;
+  const std::string_view word = std::string_view(list_).substr(value_.wordBegin);
   const TPhpKeyword keyword = MayBePhpKeyword(word) ? PhpKeywordOf(word) : TPhpKeyword::None;
   if (keyword != TPhpKeyword::None) {
-    list_.resize(wordBegin_);
+    list_.resize(value_.wordBegin);
     return OnKeyword(keyword);
   }
   if (!MayBePhpConstant(word)) return;
   const TPhpConstant constant = PhpConstantOf(word);
   if (constant.kind == TPhpConstant::Kind::Known) {
-    list_.replace(wordBegin_, std::string::npos, constant.value);
+    list_.replace(value_.wordBegin, std::string::npos, constant.value);
   } else if (constant.kind == TPhpConstant::Kind::Variable) {
-    exact_ = false;
+    value_.exact = false;
   }
 }
 
-bool TPhpIniMachine::BeginItem() {
-  switch (operand_) {
-    case Operand::Expr:
+// A part of an operand begins: a new operand where one is expected. False after a syntax error.
+bool TPhpIniMachine::BeginOperand() {
+  switch (value_.operand) {
+    case TOperand::Expr:
       Complete();
       SyntaxError(line_, "more value after a closing parenthesis");
       return false;
-    case Operand::Expect:
+    case TOperand::Expect:
       ClearList();
-      operand_ = Operand::List;
-      first_ = false;
-      exact_ = true;
-      numeric_ = false;
+      value_.operand = TOperand::List;
+      value_.first = false;
+      value_.exact = true;
+      value_.numeric = false;
       return true;
-    case Operand::List:
+    case TOperand::List:
       break;
   }
   return true;
@@ -168,19 +166,19 @@ bool TPhpIniMachine::BeginItem() {
 void TPhpIniMachine::OnKeyword(TPhpKeyword keyword) {
   constexpr std::string_view detail =
       "On, Off, Yes, No, True, False, None or Null inside a longer value";
-  if (!wordStartedList_) {
+  if (!value_.wordStartedList) {
     Complete();
     return SyntaxError(line_, detail);
   }
-  if (!wordFirst_) return SyntaxError(line_, detail);
+  if (!value_.wordFirst) return SyntaxError(line_, detail);
   EmitAssignment(keyword == TPhpKeyword::True ? "1" : "", true);
-  if (mode_ == Mode::Stopped) return;
+  if (mode_ == TMode::Stopped) return;
   SkipBlanks();
-  mode_ = Mode::AfterValue;
+  mode_ = TMode::AfterComplete;
 }
 
 void TPhpIniMachine::OnBinary(char op) {
-  if (operand_ == Operand::Expect) {
+  if (value_.operand == TOperand::Expect) {
     return SyntaxError(line_, std::string("'") + op + "' with nothing before it");
   }
   Reduce();
@@ -188,7 +186,7 @@ void TPhpIniMachine::OnBinary(char op) {
 }
 
 void TPhpIniMachine::OnUnary(char op) {
-  if (operand_ != Operand::Expect) {
+  if (value_.operand != TOperand::Expect) {
     Complete();
     return SyntaxError(line_, std::string("unexpected '") + op + "' inside a value");
   }
@@ -196,7 +194,7 @@ void TPhpIniMachine::OnUnary(char op) {
 }
 
 void TPhpIniMachine::OnOpen() {
-  if (operand_ != Operand::Expect) {
+  if (value_.operand != TOperand::Expect) {
     Complete();
     return SyntaxError(line_, "'(' inside a value");
   }
@@ -204,14 +202,14 @@ void TPhpIniMachine::OnOpen() {
 }
 
 void TPhpIniMachine::OnClose() {
-  if (operand_ == Operand::Expect) return SyntaxError(line_, "')' with nothing before it");
+  if (value_.operand == TOperand::Expect) return SyntaxError(line_, "')' with nothing before it");
   Reduce();
   if (frames_.empty()) {
     Complete();
     return SyntaxError(line_, "')' with no '(' before it");
   }
   frames_.pop_back();
-  operand_ = Operand::Expr;
+  value_.operand = TOperand::Expr;
 }
 
 void TPhpIniMachine::PushFrame(char op) {
@@ -220,7 +218,7 @@ void TPhpIniMachine::PushFrame(char op) {
     return Unknown(line_, "a value of more than " + std::to_string(kMaxFrames) +
                               " operators or of operands longer than 1 MiB");
   }
-  Frame frame{op, true, 0, 0};
+  TFrame frame{op, true, 0, 0};
   if (op == '|' || op == '&' || op == '^') {
     const TPhpInteger left = CurrentInteger();
     frame.exact = left.exact;
@@ -231,42 +229,45 @@ void TPhpIniMachine::PushFrame(char op) {
     }
   }
   frames_.push_back(frame);
-  operand_ = Operand::Expect;
-  first_ = false;
+  value_.operand = TOperand::Expect;
+  value_.first = false;
 }
 
+// The value ends: at a line end, '' or '=' (`hard` false), or at the end of the text after a
+// comment (`hard` true), where an empty value is an error too.
 void TPhpIniMachine::EndOfValue(bool hard) {
-  if (operand_ == Operand::Expect) {
-    if (first_ && !hard) {
+  if (value_.operand == TOperand::Expect) {
+    if (value_.first && !hard) {
       EmitAssignment("", true);
-      if (mode_ != Mode::Stopped) mode_ = Mode::Statement;
+      if (mode_ != TMode::Stopped) mode_ = TMode::Lines;
       return;
     }
-    return SyntaxError(line_, first_ ? "a value that is only a comment at the end of the file"
-                                     : "the value ends after an operator or '('");
+    return SyntaxError(line_, value_.first ? "a value that is only a comment at the end of the file"
+                                           : "the value ends after an operator or '('");
   }
   if (!Complete()) return SyntaxError(line_, "a '(' that is not closed");
-  if (mode_ != Mode::Stopped) mode_ = Mode::Statement;
+  if (mode_ != TMode::Stopped) mode_ = TMode::Lines;
 }
 
+// PHP assigns the value as soon as it is complete, before it looks at what follows.
 bool TPhpIniMachine::Complete() {
   Reduce();
   if (!frames_.empty()) return false;
-  if (numeric_ && exact_) {
+  if (value_.numeric && value_.exact) {
     valueText_.clear();
-    AppendPhpInteger(valueText_, number_);
+    AppendPhpInteger(valueText_, value_.number);
     EmitAssignment(valueText_, true);
   } else if (overflowBytes_ != 0) {
     EmitAssignment(ListDescription(), false);
   } else {
-    EmitAssignment(list_, exact_);
+    EmitAssignment(list_, value_.exact);
   }
   return true;
 }
 
 void TPhpIniMachine::Reduce() {
   while (!frames_.empty() && frames_.back().op != '(') {
-    const Frame frame = frames_.back();
+    const TFrame frame = frames_.back();
     frames_.pop_back();
     if (frame.op == '~' || frame.op == '!') {
       ApplyUnary(frame.op);
@@ -287,7 +288,7 @@ void TPhpIniMachine::ApplyUnary(char op) {
   SetDescription(description);
 }
 
-void TPhpIniMachine::ApplyBinary(const Frame& frame) {
+void TPhpIniMachine::ApplyBinary(const TFrame& frame) {
   const TPhpInteger right = CurrentInteger();
   if (frame.exact && right.exact) {
     switch (frame.op) {
@@ -314,26 +315,26 @@ void TPhpIniMachine::ApplyBinary(const Frame& frame) {
 }
 
 void TPhpIniMachine::SetNumber(std::int32_t number) {
-  numeric_ = true;
-  exact_ = true;
-  number_ = number;
+  value_.numeric = true;
+  value_.exact = true;
+  value_.number = number;
 }
 
 void TPhpIniMachine::SetDescription(const std::string& description) {
   ClearList();
   AppendList(description.size() > kMaxDescription ? ShortDescription(description) : description);
-  numeric_ = true;
-  exact_ = false;
+  value_.numeric = true;
+  value_.exact = false;
 }
 
 TPhpInteger TPhpIniMachine::CurrentInteger() const {
-  if (numeric_) return {number_, exact_};
+  if (value_.numeric) return {value_.number, value_.exact};
   const TPhpInteger integer = PhpIntegerOf(list_);
-  return {integer.value, integer.exact && exact_};
+  return {integer.value, integer.exact && value_.exact};
 }
 
 void TPhpIniMachine::AppendCurrentText(std::string& out) const {
-  if (numeric_ && exact_) return AppendPhpInteger(out, number_);
+  if (value_.numeric && value_.exact) return AppendPhpInteger(out, value_.number);
   out += overflowBytes_ == 0 ? list_ : ListDescription();
 }
 
