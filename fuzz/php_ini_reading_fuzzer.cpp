@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "php/php_globals.h"
 #include "php/php_ini_reading.h"
 #include "php_ini_pieces.h"
 
@@ -72,7 +73,7 @@ class TChecker : public TPhpIniListener {
 std::string EventsOf(std::string_view text, const std::vector<std::string_view>& pieces,
                      TPhpIniReader::TPlainLines plainLines = TPhpIniReader::TPlainLines::Fast) {
   TChecker checker(text);
-  TPhpIniReader reader(checker, plainLines);
+  TPhpIniReader reader(checker, TPhpVersions::All(), plainLines);
   for (std::string_view piece : pieces) reader.Read(piece);
   reader.Finish();
   return checker.events;
@@ -89,6 +90,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   velmora::Require(
       velmora::EventsOf(text, {text}, velmora::TPhpIniReader::TPlainLines::General) == whole,
       "the same events from the general reading as from the fast one");
-  velmora::ReadPhpIni(text);
+  velmora::ReadPhpIniEveryVersion(text);
   return 0;
 }

@@ -34,74 +34,6 @@ void ReadMarkedText(TPhpIniReader& reader, std::string_view mark, std::string_vi
   reader.Finish();
 }
 
-// A problem after which nothing can be verified: the model does not know what PHP reads from
-// there, or PHP does not start at all.
-bool IsUnverifiable(const TPhpProblem& problem) {
-  return problem.kind == TPhpProblem::Kind::Unknown || problem.kind == TPhpProblem::Kind::NoStart;
-}
-
-// Collects the survey of the text before the patch.
-class TSurveyListener final : public TPhpIniListener {
- public:
-  TSurveyListener(TPhpReadingSurvey& survey, std::size_t markLength)
-      : survey_(survey), markLength_(markLength) {}
-
-  void OnSection(const TPhpSection& section) override {
-    if (section.scoping && survey_.outline.scopeStart == kNoOffset) {
-      survey_.outline.scopeStart = Offset(section.begin);
-    }
-    if (section.line < section.lastLine) KeepLines(section.begin, section.end);
-    survey_.digest.Add(section);
-  }
-
-  void OnAssignment(const TPhpAssignment& assignment) override {
-    const bool multiLine = assignment.firstLine < assignment.lastLine;
-    bool placed = false;
-    if (!assignment.scoped && !assignment.indexed) {
-      for (const TCertSetting& setting : kCertSettings) {
-        if (assignment.name != setting.key) continue;
-        // The placement keeps its lines, or replaces them with the new value.
-        survey_.outline.assignments.push_back({setting.key, Offset(assignment.begin),
-                                               multiLine ? Offset(assignment.end) : kNoOffset});
-        lastCertLines_ = {assignment.firstLine, assignment.lastLine};
-        placed = true;
-      }
-    }
-    if (multiLine && !placed) KeepLines(assignment.begin, assignment.end);
-    survey_.digest.Add(assignment);
-  }
-
-  void OnProblem(const TPhpProblem& problem) override {
-    if (!survey_.problem) survey_.problem = problem;
-    if (IsUnverifiable(problem) && !survey_.unverifiable) survey_.unverifiable = problem;
-    const bool stops = problem.kind == TPhpProblem::Kind::SyntaxError ||
-                       problem.kind == TPhpProblem::Kind::UnclosedQuote;
-    if (stops && stopLine == 0) stopLine = problem.line;
-    // The quote never closed lies in a certificate setting's value, which the patch replaces.
-    std::vector<TPhpReadingOutline::TAssignment>& assignments = survey_.outline.assignments;
-    if (problem.kind == TPhpProblem::Kind::UnclosedQuote && !assignments.empty() &&
-        lastCertLines_.first <= problem.line && problem.line <= lastCertLines_.second) {
-      assignments.back().end = kNoOffset;
-      assignments.back().stopsReading = true;
-    }
-    if (problem.warns) survey_.warns = true;
-  }
-
-  std::size_t stopLine = 0;  // the line after which PHP reads nothing; 0: none
-
- private:
-  // An offset of the text read (the mark first) as an offset of the document's text.
-  std::size_t Offset(std::size_t read) const { return read > markLength_ ? read - markLength_ : 0; }
-
-  void KeepLines(std::size_t begin, std::size_t end) {
-    survey_.multiLine.push_back({Offset(begin), Offset(end)});
-  }
-
-  TPhpReadingSurvey& survey_;
-  std::size_t markLength_;
-  std::pair<std::size_t, std::size_t> lastCertLines_;  // those of the last certificate setting
-};
-
 // The name an entry of the settings PHP ends with belongs to: the part before '['.
 std::string_view BaseName(std::string_view entry) { return entry.substr(0, entry.find('[')); }
 
@@ -130,10 +62,11 @@ class TLineFinder final : public TPhpIniListener {
   std::string_view entry_;
 };
 
-// The last line of `text`, read after `mark`, that sets `entry`; 0 when none does.
-std::size_t LineSetting(std::string_view entry, std::string_view mark, std::string_view text) {
+// The last line of `text`, read by `version` after `mark`, that sets `entry`; 0 when none does.
+std::size_t LineSetting(std::string_view entry, std::string_view mark, std::string_view text,
+                        TPhpVersion version) {
   TLineFinder finder(entry);
-  TPhpIniReader reader(finder);
+  TPhpIniReader reader(finder, TPhpVersions::Only(version));
   ReadMarkedText(reader, mark, text);
   return finder.line;
 }
@@ -205,12 +138,12 @@ std::size_t LineNumberAt(std::string_view text, std::size_t offset) {
 // Where a setting PHP does not read after the change has no line of its own: the first value that
 // runs over several lines, which the layout keeps as it stands and so may hold where the setting
 // went (" (line 2 opens a value that runs on to line 9)"); empty when there is none.
-std::string LongValueNote(const TPhpReadingSurvey& survey, std::string_view text) {
+std::string LongValueNote(const TTextReading& reading, std::string_view text) {
   std::optional<TVerbatimLines> first;
-  for (const TVerbatimLines& lines : survey.multiLine) {
+  for (const TVerbatimLines& lines : reading.multiLine) {
     if (!first || lines.begin < first->begin) first = lines;
   }
-  for (const TPhpReadingOutline::TAssignment& assignment : survey.outline.assignments) {
+  for (const TPhpReadingOutline::TAssignment& assignment : reading.outline.assignments) {
     if (assignment.end == kNoOffset) continue;
     if (!first || assignment.line < first->begin) first = {assignment.line, assignment.end};
   }
@@ -278,10 +211,11 @@ void TLaidOutReading::OnAssignment(const TPhpAssignment& assignment) {
   listener_.OnAssignment(laidOut);
 }
 
-TPhpIniOutcome ReadPhpIniAsLaidOut(std::string_view mark, std::string_view text) {
-  TPhpGlobals globals;
+TPhpIniOutcome ReadPhpIniAsLaidOut(std::string_view mark, std::string_view text,
+                                   TPhpVersion version) {
+  TPhpGlobals globals(TPhpVersions::Only(version));
   TLaidOutReading listener(globals, text, mark.size());
-  TPhpIniReader reader(listener);
+  TPhpIniReader reader(listener, TPhpVersions::Only(version));
   ReadMarkedText(reader, mark, text);
   return std::move(globals).TakeOutcome();
 }
@@ -329,55 +263,112 @@ void TSettingsDigest::Add(const TPhpAssignment& assignment) {
   if (assignment.scoped) Mix(assignment.scope);
 }
 
-TPhpReadingSurvey SurveyPhpReading(const TCustomIniFile& document) {
-  TPhpReadingSurvey survey;
-  const std::string mark = MarkOf(document);
-  const std::string_view text = document.Text();
-  TSurveyListener surveyListener(survey, mark.size());
-  TLaidOutReading listener(surveyListener, text, mark.size());
-  TPhpIniReader reader(listener);
-  ReadMarkedText(reader, mark, text);
-  // What PHP never read, it reads once the new values mend what stopped it: the lines after the
-  // one that stopped it tell the rest.
-  if (surveyListener.stopLine > 0) {
-    survey.outline.knownUntil = LineStart(text, surveyListener.stopLine + 1);
+void TTextReader::OnSection(const TPhpSection& section) {
+  if (!outlineEnded_ && section.scoping && reading_.outline.scopeStart == kNoOffset) {
+    reading_.outline.scopeStart = Offset(section.begin);
   }
-  return survey;
+  if (section.line < section.lastLine) KeepLines(section.begin, section.end);
+  alike_.digest.Add(section);
 }
 
-// What PHP reads of the new text: the fingerprint, and the certificate settings' final values.
-class TPhpReadingCheck::TListener final : public TPhpIniListener {
- public:
-  void OnSection(const TPhpSection& section) override { digest.Add(section); }
-
-  void OnAssignment(const TPhpAssignment& assignment) override {
-    digest.Add(assignment);
-    if (assignment.scoped) return;
-    for (std::size_t i = 0; i < kSettings; ++i) {
+void TTextReader::OnAssignment(const TPhpAssignment& assignment) {
+  const bool multiLine = assignment.firstLine < assignment.lastLine;
+  bool placed = false;
+  if (!assignment.scoped && !assignment.indexed) {
+    for (std::size_t i = 0; i < kCertSettingCount; ++i) {
       if (assignment.name != kCertSettings[i].key) continue;
-      // An array, or a value the model cannot tell, is no path.
-      const bool plain = !assignment.indexed && assignment.exact;
-      values[i] = plain ? std::optional<std::string>(assignment.value) : std::nullopt;
+      // A value the model cannot tell is no path.
+      alike_.certValues[i] =
+          assignment.exact ? std::optional<std::string>(assignment.value) : std::nullopt;
+      if (outlineEnded_) continue;
+      // The placement keeps its lines, or replaces them with the new value.
+      reading_.outline.assignments.push_back({kCertSettings[i].key, Offset(assignment.begin),
+                                              multiLine ? Offset(assignment.end) : kNoOffset});
+      lastCertLines_ = {assignment.firstLine, assignment.lastLine};
+      placed = true;
+    }
+  } else if (!assignment.scoped) {
+    // An array of a certificate setting's name is no path either.
+    for (std::size_t i = 0; i < kCertSettingCount; ++i) {
+      if (assignment.name == kCertSettings[i].key) alike_.certValues[i] = std::nullopt;
     }
   }
+  if (multiLine && !placed) KeepLines(assignment.begin, assignment.end);
+  alike_.digest.Add(assignment);
+}
 
-  void OnProblem(const TPhpProblem& problem) override {
-    if (IsUnverifiable(problem) && !unverifiable) unverifiable = problem;
-    if (problem.warns) warns = true;
+void TTextReader::OnProblem(const TPhpProblem& problem) {
+  // The quote never closed lies in a certificate setting's value, which the patch replaces.
+  std::vector<TPhpReadingOutline::TAssignment>& assignments = reading_.outline.assignments;
+  if (!outlineEnded_ && problem.kind == TPhpProblem::Kind::UnclosedQuote && !assignments.empty() &&
+      lastCertLines_.first <= problem.line && problem.line <= lastCertLines_.second) {
+    assignments.back().end = kNoOffset;
+    assignments.back().stopsReading = true;
   }
+  if (problem.kind == TPhpProblem::Kind::QuoteRunsOn) return Meet(alike_, problem);
+  const bool astray = problem.kind == TPhpProblem::Kind::SyntaxError ||
+                      problem.kind == TPhpProblem::Kind::UnclosedQuote;
+  if (astray && stopLine_ == 0) stopLine_ = problem.line;
+  outlineEnded_ = true;
+  if (problem.versions == stillReading_) {
+    Meet(alike_, problem);
+    return EndFor(problem.versions, alike_);
+  }
+  // Only some versions meet it: they end with what the others read on from.
+  TVersionReading theirs = alike_;
+  Meet(theirs, problem);
+  EndFor(problem.versions, theirs);
+}
 
-  TSettingsDigest digest;
-  std::array<std::optional<std::string>, kSettings> values;
-  std::optional<TPhpProblem> unverifiable;  // as in TPhpReadingSurvey, in the new text
-  bool warns = false;
-};
+void TTextReader::Meet(TVersionReading& reading, const TPhpProblem& problem) {
+  if (!reading.problem) reading.problem = problem;
+  const bool unverifiable =
+      problem.kind == TPhpProblem::Kind::Unknown || problem.kind == TPhpProblem::Kind::NoStart;
+  if (unverifiable && !reading.unverifiable) reading.unverifiable = problem;
+  if (problem.warns) reading.warns = true;
+}
 
-TPhpReadingCheck::TPhpReadingCheck(const TCustomIniFile& document, TPhpReadingSurvey survey,
+void TTextReader::EndFor(TPhpVersions versions, const TVersionReading& reading) {
+  for (std::size_t v = 0; v < kPhpVersionCount; ++v) {
+    if (!versions.Has(static_cast<TPhpVersion>(v))) continue;
+    reading_.versions[v] = reading;
+    ended_[v] = true;
+  }
+  stillReading_ = stillReading_.Without(versions);
+}
+
+void TTextReader::KeepLines(std::size_t begin, std::size_t end) {
+  reading_.multiLine.push_back({Offset(begin), Offset(end)});
+}
+
+TTextReading TTextReader::Take() && {
+  for (std::size_t v = 0; v < kPhpVersionCount; ++v) {
+    if (!ended_[v]) reading_.versions[v] = alike_;
+  }
+  return std::move(reading_);
+}
+
+TTextReading ReadBeforePatch(const TCustomIniFile& document) {
+  const std::string mark = MarkOf(document);
+  const std::string_view text = document.Text();
+  TTextReader textReader(mark.size());
+  TLaidOutReading listener(textReader, text, mark.size());
+  TPhpIniReader reader(listener);
+  ReadMarkedText(reader, mark, text);
+  const std::size_t stopLine = textReader.StopLine();
+  TTextReading reading = std::move(textReader).Take();
+  // What PHP never read, it reads once the new values mend what stopped it: the lines after the
+  // one that stopped it tell the rest.
+  if (stopLine > 0) reading.outline.knownUntil = LineStart(text, stopLine + 1);
+  return reading;
+}
+
+TPhpReadingCheck::TPhpReadingCheck(const TCustomIniFile& document, TTextReading before,
                                    std::string certValue)
     : document_(document),
-      survey_(std::move(survey)),
+      before_(std::move(before)),
       certValue_(std::move(certValue)),
-      listener_(std::make_unique<TListener>()),
+      listener_(std::make_unique<TTextReader>(0)),
       reader_(std::make_unique<TPhpIniReader>(*listener_)) {}
 
 TPhpReadingCheck::~TPhpReadingCheck() = default;
@@ -399,62 +390,92 @@ void TPhpReadingCheck::Read(std::string_view piece) {
 void TPhpReadingCheck::Finish() {
   if (!started_ && !mark_.empty()) reader_->Read(mark_);
   reader_->Finish();
-  const std::string refusal = Refusal();
+  const std::string refusal = Refusal(std::move(*listener_).Take());
   if (!refusal.empty()) throw ESaveRefused(refusal);
 }
 
-std::string TPhpReadingCheck::Refusal() const {
-  if (survey_.unverifiable) return UnverifiableRefusal(*survey_.unverifiable);
-  if (listener_->unverifiable) {
+std::string TPhpReadingCheck::Refusal(const TTextReading& after) const {
+  // Each version's reason; the first one named, for every version that shares it.
+  std::string refusal;
+  TPhpVersions sharing;
+  bool namesVersions = false;
+  for (std::size_t v = 0; v < kPhpVersionCount; ++v) {
+    const TPhpVersion version = static_cast<TPhpVersion>(v);
+    bool names = false;
+    const std::string reason = VersionRefusal(version, after.versions[v], names);
+    if (reason.empty()) continue;
+    if (refusal.empty()) {
+      refusal = reason;
+      namesVersions = names;
+    }
+    if (reason == refusal) sharing = sharing | TPhpVersions::Only(version);
+  }
+  if (refusal.empty() || namesVersions || sharing == TPhpVersions::All()) return refusal;
+  return "for " + sharing.Describe() + ", " + refusal;
+}
+
+std::string TPhpReadingCheck::VersionRefusal(TPhpVersion version, const TVersionReading& after,
+                                             bool& namesVersions) const {
+  const TVersionReading& before = before_.versions[static_cast<std::size_t>(version)];
+  const auto named = [&namesVersions](const TPhpProblem& problem) {
+    namesVersions = NamesItsVersions(problem);
+    return problem.message;
+  };
+  if (before.unverifiable) {
+    namesVersions = NamesItsVersions(*before.unverifiable);
+    return UnverifiableRefusal(*before.unverifiable);
+  }
+  if (after.unverifiable) {
     // The problem's line is one of the new text; the user knows the lines of the old one.
-    const TPhpProblem& problem = *listener_->unverifiable;
-    const std::string newLine = "line " + std::to_string(problem.line);
-    const std::size_t source = document_.SourceOfSavedLine(problem.line);
+    TPhpProblem moved = *after.unverifiable;
+    const std::string newLine = "line " + std::to_string(moved.line);
+    const std::size_t source = document_.SourceOfSavedLine(moved.line);
     const std::string oldLine =
         source == kNoOffset ? "a line the change adds"
                             : "line " + std::to_string(LineNumberAt(document_.Text(), source));
-    TPhpProblem moved = problem;
     if (moved.message.starts_with(newLine)) moved.message.replace(0, newLine.size(), oldLine);
+    namesVersions = NamesItsVersions(moved);
     return "with the change, " + UnverifiableRefusal(moved);
   }
   // A syntax error PHP would warn of at every start-up, where it read the file without one. Where
   // the file leaves a quote open, which PHP reads silently and the new value's own quote may
   // close, that is the cause to name; so is a quote the file lets run on to a later line, unless
   // the last line, which the layout ends, is the cause.
-  if (listener_->warns && !survey_.warns) {
+  if (after.warns && !before.warns) {
     const std::string_view text = document_.Text();
     const TPhpProblem::Kind kind =
-        survey_.problem ? survey_.problem->kind : TPhpProblem::Kind::Unknown;
+        before.problem ? before.problem->kind : TPhpProblem::Kind::Unknown;
     const bool quoteAstray = kind == TPhpProblem::Kind::UnclosedQuote ||
                              (kind == TPhpProblem::Kind::QuoteRunsOn && EndsWithLineEnd(text));
-    return quoteAstray ? survey_.problem->message : NewWarningRefusal(text);
+    return quoteAstray ? named(*before.problem) : NewWarningRefusal(text);
   }
   bool settingsRead = true;
-  for (const std::optional<std::string>& value : listener_->values) {
+  for (const std::optional<std::string>& value : after.certValues) {
     settingsRead = settingsRead && value == certValue_;
   }
-  if (settingsRead && listener_->digest == survey_.digest) return {};
+  if (settingsRead && after.digest == before.digest) return {};
 
   const std::string mark = MarkOf(document_);
   if (!settingsRead) {
-    if (survey_.problem) return survey_.problem->message;
-    for (std::size_t i = 0; i < kSettings; ++i) {
-      if (listener_->values[i] == certValue_) continue;
+    if (before.problem) return named(*before.problem);
+    for (std::size_t i = 0; i < kCertSettingCount; ++i) {
+      if (after.certValues[i] == certValue_) continue;
       const std::string key(kCertSettings[i].key);
       // The line to look at: its value may run over several lines, which the layout keeps as
       // they stand.
-      const std::size_t line = LineSetting(key, mark, document_.Text());
+      const std::size_t line = LineSetting(key, mark, document_.Text(), version);
       const std::string where = line > 0 ? " (line " + std::to_string(line) + " sets it)"
-                                         : LongValueNote(survey_, document_.Text());
+                                         : LongValueNote(before_, document_.Text());
       return "PHP would not read " + key + " as the bundle's path after the change" + where;
     }
   }
   // The fingerprints differ: compare what PHP ends with, which also tells the setting.
-  const std::string difference = FirstDifference(ReadPhpIniAsLaidOut(mark, document_.Text()),
-                                                 ReadPhpIni(document_.TextToSave()));
+  const std::string difference =
+      FirstDifference(ReadPhpIniAsLaidOut(mark, document_.Text(), version),
+                      ReadPhpIni(document_.TextToSave(), version));
   if (difference.empty()) return {};
-  if (survey_.problem) return survey_.problem->message;
-  const std::size_t line = LineSetting(difference, mark, document_.Text());
+  if (before.problem) return named(*before.problem);
+  const std::size_t line = LineSetting(difference, mark, document_.Text(), version);
   const std::string where = line > 0 ? "line " + std::to_string(line) + " sets " : std::string();
   return where + difference +
          ", which PHP would read differently after the change: the layout cannot keep it";

@@ -12,14 +12,14 @@ std::unique_ptr<TSaveCheck> ChangeForCertBundle(TCustomIniFile& document, std::s
   if (encoding == TEncoding::Utf16Le() || encoding == TEncoding::Utf16Be()) {
     document.SetTextEncoding(TEncoding::Utf8(), true);
   }
-  TPhpReadingSurvey survey = SurveyPhpReading(document);
+  TTextReading before = ReadBeforePatch(document);
   // A value that runs over several lines keeps them as they are, line ends included: PHP reads
   // them as part of the value.
-  for (const TVerbatimLines& lines : survey.multiLine) document.KeepVerbatim(lines);
+  for (const TVerbatimLines& lines : before.multiLine) document.KeepVerbatim(lines);
   // Where PHP stops reading at a quote or a syntax error that the new values may mend, the
   // document's own lines tell the rest of the outline.
-  PlaceCertSettings(document, iniValue, &survey.outline);
-  return std::make_unique<TPhpReadingCheck>(document, std::move(survey), std::string(certValue));
+  PlaceCertSettings(document, iniValue, &before.outline);
+  return std::make_unique<TPhpReadingCheck>(document, std::move(before), std::string(certValue));
 }
 
 void PatchDocument(TIniFile& document, std::string_view iniValue, std::string_view certValue) {

@@ -5,8 +5,8 @@
 
 #include "app/backup_copy.h"
 #include "app/patch_document.h"
-#include "php/php_value.h"
 #include "ini/ini_file.h"
+#include "php/php_value.h"
 #include "platform/exceptions.h"
 #include "platform/file_system.h"
 #include "platform/path_rules.h"
@@ -56,9 +56,9 @@ TResultLine PatchUnderLock(const std::string& iniPath, const std::string& certPa
   // the tool: the run holds that place as well. Each run takes its own place first, so two runs
   // never wait on each other in turn.
   const std::string target = ResolveWriteTarget(iniPath);
-  const std::optional<TRunLock> targetLock =
-      TRunLock::PlaceOf(target) != TRunLock::PlaceOf(iniPath) ? std::make_optional<TRunLock>(target)
-                                                              : std::nullopt;
+  const std::optional<TRunLock> targetLock = TRunLock::PlaceOf(target) != TRunLock::PlaceOf(iniPath)
+                                                 ? std::make_optional<TRunLock>(target)
+                                                 : std::nullopt;
   if (targetLock && targetLock->Busy()) return busy;
   const std::string certDirectory = PathDirectoryPart(certPath);
   if (!IsExistingDirectory(certDirectory, true) && !CreateDirectoryTree(certDirectory)) {

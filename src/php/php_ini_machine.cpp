@@ -61,6 +61,16 @@ std::size_t WordEnd(std::string_view text, std::size_t from, const TByteSet& sto
 
 }  // namespace
 
+TPhpIniReader::TPhpIniReader(TPhpIniListener& listener, TPhpVersions versions,
+                             TPlainLines plainLines)
+    : machine_(std::make_unique<TPhpIniMachine>(listener, versions, plainLines)) {}
+
+TPhpIniReader::~TPhpIniReader() = default;
+
+void TPhpIniReader::Read(std::string_view piece) { machine_->Read(piece); }
+
+void TPhpIniReader::Finish() { machine_->Finish(); }
+
 std::string QuotedByte(char c) {
   if (static_cast<unsigned char>(c) >= 0x21 && static_cast<unsigned char>(c) < 0x7F) {
     return std::string("'") + c + "'";
@@ -70,8 +80,11 @@ std::string QuotedByte(char c) {
   return std::string("byte 0x") + kHex[byte >> 4] + kHex[byte & 15];
 }
 
-TPhpIniMachine::TPhpIniMachine(TPhpIniListener& listener, TPhpIniReader::TPlainLines plainLines)
-    : listener_(listener), fastPlainLines_(plainLines == TPhpIniReader::TPlainLines::Fast) {
+TPhpIniMachine::TPhpIniMachine(TPhpIniListener& listener, TPhpVersions versions,
+                               TPhpIniReader::TPlainLines plainLines)
+    : listener_(listener),
+      fastPlainLines_(plainLines == TPhpIniReader::TPlainLines::Fast),
+      live_(versions) {
   ClearList();
 }
 
@@ -327,6 +340,7 @@ void TPhpIniMachine::Announce(std::string_view name, std::string_view value, boo
   assignment.lastLine = lastLine;
   assignment.begin = statement_.begin;
   assignment.end = end;
+  assignment.versions = live_;
   if (statement_.indexed) {
     switch (arrays_.SetEntry(assignment.scope, name, key_, statement_.keyExact)) {
       case TPhpArrays::TAppend::Fine:
@@ -387,7 +401,16 @@ void TPhpIniMachine::Problem(TPhpProblem::Kind kind, std::size_t line, std::size
   // may report another on its way out.
   if (mode_ == TMode::Stopped) return;
   if (kind != TPhpProblem::Kind::QuoteRunsOn) mode_ = TMode::Stopped;
-  listener_.OnProblem(TPhpProblem{kind, line, endLine, warns, std::move(message)});
+  listener_.OnProblem(TPhpProblem{kind, line, endLine, warns, std::move(message), live_});
+}
+
+void TPhpIniMachine::VersionProblem(TPhpVersions versions, TPhpProblem::Kind kind, std::size_t line,
+                                    bool warns, std::string message) {
+  versions = versions & live_;
+  if (versions.Empty() || mode_ == TMode::Stopped) return;
+  if (versions == live_) return Problem(kind, line, 0, warns, std::move(message));
+  live_ = live_.Without(versions);
+  listener_.OnProblem(TPhpProblem{kind, line, 0, warns, std::move(message), versions});
 }
 
 }  // namespace velmora

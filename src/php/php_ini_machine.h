@@ -43,7 +43,8 @@ std::string QuotedByte(char c);
 
 class TPhpIniMachine {
  public:
-  TPhpIniMachine(TPhpIniListener& listener, TPhpIniReader::TPlainLines plainLines);
+  TPhpIniMachine(TPhpIniListener& listener, TPhpVersions versions,
+                 TPhpIniReader::TPlainLines plainLines);
   void Read(std::string_view piece);
   void Finish();
 
@@ -143,6 +144,9 @@ class TPhpIniMachine {
   void NoStart(std::size_t line, std::string_view what, std::string_view how);
   void Problem(TPhpProblem::Kind kind, std::size_t line, std::size_t endLine, bool warns,
                std::string message);
+  // A problem that only `versions` meet: where other versions still read, they read on alone.
+  void VersionProblem(TPhpVersions versions, TPhpProblem::Kind kind, std::size_t line, bool warns,
+                      std::string message);
 
   // Between statements (php_ini_lines.cpp).
   void ReadLines();
@@ -194,6 +198,7 @@ class TPhpIniMachine {
 
   TPhpIniListener& listener_;
   const bool fastPlainLines_;
+  TPhpVersions live_;  // the versions still reading the text
 
   // The piece being read and where the scan stands in it.
   std::string_view piece_;

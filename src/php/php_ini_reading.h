@@ -1,18 +1,19 @@
 #pragma once
-// How PHP 8.2 reads a php.ini at start-up (`php -c FILE`): which names end with which values,
-// which lines an open quote swallows or a syntax error loses, and where PHP's reading goes astray.
-// The rules are PHP's observed behaviour, written down in README.md beside it.
+// How PHP reads a php.ini at start-up (`php -c FILE`), in every version from 7.4 to 8.5: which
+// names end with which values, which lines an open quote swallows or a syntax error loses, and
+// where PHP's reading goes astray. The rules are PHP's observed behaviour, written down in
+// README.md beside it. One reading serves a set of versions: where they read a text otherwise,
+// the events say for which versions each holds.
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "php/php_version.h"
 
 namespace velmora {
 
@@ -30,6 +31,7 @@ struct TPhpSection {
   std::string_view scope;
   std::size_t line, lastLine;  // 1-based lines the header spans (a quote may run over several)
   std::size_t begin, end;      // offsets of the start of `line` and of the end of `lastLine`
+  TPhpVersions versions;       // the versions that read it: those still reading the text
 };
 
 // One assignment PHP makes.
@@ -53,6 +55,7 @@ struct TPhpAssignment {
   // Offsets over everything read: the start of firstLine, and the end of lastLine before its line
   // end.
   std::size_t begin, end;
+  TPhpVersions versions;  // the versions that make it: those still reading the text
 };
 
 // Where PHP's reading goes astray.
@@ -73,7 +76,17 @@ struct TPhpProblem {
   std::size_t endLine;  // QuoteRunsOn: the line of the closing quote; otherwise 0
   bool warns;           // PHP prints "PHP:  syntax error, ..." at start-up for it
   std::string message;  // a sentence a user can act on that names the line
+  // The versions that meet it. A problem that stops the reading stops it for those versions only;
+  // the others read on, and every later event is theirs alone.
+  TPhpVersions versions;
 };
+
+// True for a problem whose message names the versions it holds for ("PHP 8.3 and later stop
+// reading at line 12: ..."): one that only some of the versions read meet, where others would
+// have read on.
+inline bool NamesItsVersions(const TPhpProblem& problem) {
+  return problem.message.starts_with("PHP ");
+}
 
 class TPhpIniListener {
  public:
@@ -88,9 +101,9 @@ class TPhpIniMachine;
 // Reads php.ini text as it streams past. The text arrives in pieces of whole lines, each with its
 // own line end (CR, LF or CR LF; a CR LF is never split between pieces); only the last piece may
 // end without one. Events come in the order of the text; their views are valid only during the
-// call. After a problem of any kind but QuoteRunsOn no further event comes. Beyond
-// the piece being read it holds only the statement being read (its value and key at most 1 MiB,
-// then described by a hash) and a fixed 2 KiB filter of the names set so far.
+// call. After a problem of any kind but QuoteRunsOn, no further event comes for its versions.
+// Beyond the piece being read it holds only the statement being read (its value and key at most 1
+// MiB, then described by a hash) and a fixed 2 KiB filter of the names set so far.
 class TPhpIniReader {
  public:
   // How the lines between statements (blank lines, comments, "name = plain words") are read: by
@@ -98,7 +111,9 @@ class TPhpIniReader {
   // fuzz target use to hold the fast reading to the general one.
   enum class TPlainLines { Fast, General };
 
-  explicit TPhpIniReader(TPhpIniListener& listener, TPlainLines plainLines = TPlainLines::Fast);
+  // A reading for `versions`: every event holds for the versions it names, which are among them.
+  explicit TPhpIniReader(TPhpIniListener& listener, TPhpVersions versions = TPhpVersions::All(),
+                         TPlainLines plainLines = TPlainLines::Fast);
   ~TPhpIniReader();
   TPhpIniReader(const TPhpIniReader&) = delete;
   TPhpIniReader& operator=(const TPhpIniReader&) = delete;
@@ -109,71 +124,5 @@ class TPhpIniReader {
  private:
   std::unique_ptr<TPhpIniMachine> machine_;
 };
-
-// The order of entry names: by their bytes, as std::string orders them. The loop is written out:
-// the names are short and mostly differ in their first bytes, and a map of them makes a dozen
-// comparisons per setting, where a library call per comparison costs more than the comparison.
-struct TEntryOrder {
-  using is_transparent = void;
-  bool operator()(std::string_view a, std::string_view b) const {
-    const std::size_t common = a.size() < b.size() ? a.size() : b.size();
-    for (std::size_t i = 0; i < common; ++i) {
-      if (a[i] != b[i]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
-    }
-    return a.size() < b.size();
-  }
-};
-
-// Entries of the configuration by name; looked up by views as well.
-using TPhpValues = std::map<std::string, std::string, TEntryOrder>;
-using TPhpNames = std::set<std::string, TEntryOrder>;
-
-// What PHP ends with after reading a whole text.
-struct TPhpIniOutcome {
-  TPhpValues globals;  // TPhpGlobals::Values()
-  TPhpNames inexact;   // TPhpGlobals::Inexact()
-  std::vector<TPhpProblem> problems;
-  bool certain = true;  // false when an Unknown problem or an inexact value took part
-};
-
-// The global configuration PHP ends with, built from a reader's events: what get_cfg_var(name)
-// gives for every name. An array is flattened into one entry per element, "name[key]", nested as
-// "name[key][key2]" (a PATH/HOST section is such an array, under its scope).
-class TPhpGlobals : public TPhpIniListener {
- public:
-  void OnSection(const TPhpSection& section) override;
-  void OnAssignment(const TPhpAssignment& assignment) override;
-  void OnProblem(const TPhpProblem& problem) override;
-
-  const TPhpValues& Values() const { return values_; }
-  // Entries of Values() whose value is a description of its source, not the value itself; and
-  // the names of arrays that got an entry under a key the model cannot evaluate (their entries
-  // are then not all known).
-  const TPhpNames& Inexact() const { return inexact_; }
-  const std::vector<TPhpProblem>& Problems() const { return problems_; }
-  // False once an Unknown problem or an inexact value took part.
-  bool Certain() const { return certain_; }
-  // All of the above, taken out of the reading.
-  TPhpIniOutcome TakeOutcome() &&;
-
- private:
-  void Set(const std::string& entry, std::string_view value, bool exact);
-  void EraseElements(const std::string& array);
-  TPhpValues::iterator EraseEntry(TPhpValues::iterator entry);
-  std::string AppendKey(const std::string& array);
-  void NoteKeys(std::string_view entry);  // a new entry's keys, for the arrays AppendKey knows
-
-  TPhpValues values_;
-  TPhpNames inexact_;
-  std::string prefix_;        // "name[" of the array whose elements are looked at
-  bool hasElements_ = false;  // an entry of an array was set: a plain value may replace one
-  // The largest integer key of each array a name[] was appended to (none: no integer key yet).
-  std::map<std::string, std::optional<std::int64_t>, TEntryOrder> largestKeys_;
-  std::vector<TPhpProblem> problems_;
-  bool certain_ = true;
-};
-
-// Whole text at once, for tests and the fuzzer.
-TPhpIniOutcome ReadPhpIni(std::string_view text);
 
 }  // namespace velmora

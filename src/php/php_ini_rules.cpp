@@ -18,52 +18,59 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
 struct TKnownConstant {
   std::string_view name;
   std::string_view value;
+  TPhpVersions versions;  // those in which the name has that value
 };
 
-// The start-up constants whose value is the same on every PHP 8.2 build. The others PHP knows at
-// that point (PHP_VERSION, PHP_OS, PHP_EOL, PHP_INT_MAX, the install paths, ZEND_THREAD_SAFE...)
+constexpr TPhpVersions kEvery = TPhpVersions::All();
+constexpr TPhpVersions kUntil84 = TPhpVersions::Before(TPhpVersion::Php84);
+constexpr TPhpVersions kFrom84 = TPhpVersions::From(TPhpVersion::Php84);
+
+// The start-up constants whose value is the same on every build of a version, sorted by name;
+// a name whose value changed between versions has a row for each. The others PHP knows at that
+// point (PHP_VERSION, PHP_OS, PHP_EOL, PHP_INT_MAX, the install paths, ZEND_THREAD_SAFE...)
 // differ between builds and platforms; constants of extensions (M_PI, DIRECTORY_SEPARATOR) are
-// not known yet when php.ini is read, so PHP keeps those words as they are. Sorted by name.
-constexpr std::array<TKnownConstant, 39> kKnownConstants{{
-    {"DEBUG_BACKTRACE_IGNORE_ARGS", "2"},
-    {"DEBUG_BACKTRACE_PROVIDE_OBJECT", "1"},
-    {"E_ALL", "32767"},
-    {"E_COMPILE_ERROR", "64"},
-    {"E_COMPILE_WARNING", "128"},
-    {"E_CORE_ERROR", "16"},
-    {"E_CORE_WARNING", "32"},
-    {"E_DEPRECATED", "8192"},
-    {"E_ERROR", "1"},
-    {"E_NOTICE", "8"},
-    {"E_PARSE", "4"},
-    {"E_RECOVERABLE_ERROR", "4096"},
-    {"E_STRICT", "2048"},
-    {"E_USER_DEPRECATED", "16384"},
-    {"E_USER_ERROR", "256"},
-    {"E_USER_NOTICE", "1024"},
-    {"E_USER_WARNING", "512"},
-    {"E_WARNING", "2"},
-    {"PHP_OUTPUT_HANDLER_CLEAN", "2"},
-    {"PHP_OUTPUT_HANDLER_CLEANABLE", "16"},
-    {"PHP_OUTPUT_HANDLER_CONT", "0"},
-    {"PHP_OUTPUT_HANDLER_DISABLED", "8192"},
-    {"PHP_OUTPUT_HANDLER_END", "8"},
-    {"PHP_OUTPUT_HANDLER_FINAL", "8"},
-    {"PHP_OUTPUT_HANDLER_FLUSH", "4"},
-    {"PHP_OUTPUT_HANDLER_FLUSHABLE", "32"},
-    {"PHP_OUTPUT_HANDLER_REMOVABLE", "64"},
-    {"PHP_OUTPUT_HANDLER_START", "1"},
-    {"PHP_OUTPUT_HANDLER_STARTED", "4096"},
-    {"PHP_OUTPUT_HANDLER_STDFLAGS", "112"},
-    {"PHP_OUTPUT_HANDLER_WRITE", "0"},
-    {"UPLOAD_ERR_CANT_WRITE", "7"},
-    {"UPLOAD_ERR_EXTENSION", "8"},
-    {"UPLOAD_ERR_FORM_SIZE", "2"},
-    {"UPLOAD_ERR_INI_SIZE", "1"},
-    {"UPLOAD_ERR_NO_FILE", "4"},
-    {"UPLOAD_ERR_NO_TMP_DIR", "6"},
-    {"UPLOAD_ERR_OK", "0"},
-    {"UPLOAD_ERR_PARTIAL", "3"},
+// not known yet when php.ini is read, so PHP keeps those words as they are.
+constexpr std::array<TKnownConstant, 40> kKnownConstants{{
+    {"DEBUG_BACKTRACE_IGNORE_ARGS", "2", kEvery},
+    {"DEBUG_BACKTRACE_PROVIDE_OBJECT", "1", kEvery},
+    {"E_ALL", "32767", kUntil84},
+    {"E_ALL", "30719", kFrom84},  // E_STRICT left E_ALL in 8.4
+    {"E_COMPILE_ERROR", "64", kEvery},
+    {"E_COMPILE_WARNING", "128", kEvery},
+    {"E_CORE_ERROR", "16", kEvery},
+    {"E_CORE_WARNING", "32", kEvery},
+    {"E_DEPRECATED", "8192", kEvery},
+    {"E_ERROR", "1", kEvery},
+    {"E_NOTICE", "8", kEvery},
+    {"E_PARSE", "4", kEvery},
+    {"E_RECOVERABLE_ERROR", "4096", kEvery},
+    {"E_STRICT", "2048", kEvery},
+    {"E_USER_DEPRECATED", "16384", kEvery},
+    {"E_USER_ERROR", "256", kEvery},
+    {"E_USER_NOTICE", "1024", kEvery},
+    {"E_USER_WARNING", "512", kEvery},
+    {"E_WARNING", "2", kEvery},
+    {"PHP_OUTPUT_HANDLER_CLEAN", "2", kEvery},
+    {"PHP_OUTPUT_HANDLER_CLEANABLE", "16", kEvery},
+    {"PHP_OUTPUT_HANDLER_CONT", "0", kEvery},
+    {"PHP_OUTPUT_HANDLER_DISABLED", "8192", kEvery},
+    {"PHP_OUTPUT_HANDLER_END", "8", kEvery},
+    {"PHP_OUTPUT_HANDLER_FINAL", "8", kEvery},
+    {"PHP_OUTPUT_HANDLER_FLUSH", "4", kEvery},
+    {"PHP_OUTPUT_HANDLER_FLUSHABLE", "32", kEvery},
+    {"PHP_OUTPUT_HANDLER_REMOVABLE", "64", kEvery},
+    {"PHP_OUTPUT_HANDLER_START", "1", kEvery},
+    {"PHP_OUTPUT_HANDLER_STARTED", "4096", kEvery},
+    {"PHP_OUTPUT_HANDLER_STDFLAGS", "112", kEvery},
+    {"PHP_OUTPUT_HANDLER_WRITE", "0", kEvery},
+    {"UPLOAD_ERR_CANT_WRITE", "7", kEvery},
+    {"UPLOAD_ERR_EXTENSION", "8", kEvery},
+    {"UPLOAD_ERR_FORM_SIZE", "2", kEvery},
+    {"UPLOAD_ERR_INI_SIZE", "1", kEvery},
+    {"UPLOAD_ERR_NO_FILE", "4", kEvery},
+    {"UPLOAD_ERR_NO_TMP_DIR", "6", kEvery},
+    {"UPLOAD_ERR_OK", "0", kEvery},
+    {"UPLOAD_ERR_PARTIAL", "3", kEvery},
 }};
 
 // Families of start-up constants: a word of these that is not known above may be a constant of
@@ -112,15 +119,16 @@ TPhpKeyword PhpKeywordOf(std::string_view word) {
   return EqualNoCase(word, "null") ? TPhpKeyword::Null : TPhpKeyword::None;
 }
 
-TPhpConstant PhpConstantOf(std::string_view word) {
+TPhpConstant PhpConstantOf(std::string_view word, TPhpVersions versions) {
   // Every known constant belongs to a family, so a word of none is text.
   if (!IsConstantName(word) || !InAFamily(word)) return {TPhpConstant::Kind::Text, {}};
-  const auto known = std::lower_bound(
+  const auto first = std::lower_bound(
       kKnownConstants.begin(), kKnownConstants.end(), word,
       [](const TKnownConstant& constant, std::string_view name) { return constant.name < name; });
-  if (known != kKnownConstants.end() && known->name == word) {
-    return {TPhpConstant::Kind::Known, known->value};
+  for (auto row = first; row != kKnownConstants.end() && row->name == word; ++row) {
+    if (row->versions.Contains(versions)) return {TPhpConstant::Kind::Known, row->value};
   }
+  // Unknown here, or of other values in some of the versions.
   return {TPhpConstant::Kind::Variable, {}};
 }
 

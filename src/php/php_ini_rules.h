@@ -1,12 +1,14 @@
 #pragma once
 // The value rules of PHP's php.ini reading that do not depend on where a byte stands: the words
-// PHP turns into booleans, the constants it knows at start-up, its integer arithmetic, and what a
-// PATH/HOST header files its settings under. Pure functions; observed on PHP 8.2.
+// PHP turns into booleans, the constants it knows at start-up (per version), its integer
+// arithmetic, and what a PATH/HOST header files its settings under. Pure functions.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "php/php_version.h"
 
 namespace velmora {
 
@@ -23,14 +25,17 @@ inline bool MayBePhpKeyword(std::string_view word) {
 // A word PHP may replace with a constant's value.
 struct TPhpConstant {
   enum class Kind {
-    Text,      // no constant: PHP keeps the word
-    Known,     // `value` on every PHP 8.2 build
-    Variable,  // a start-up constant (or a name of their families) whose value depends on the build
+    Text,   // no constant in any of the versions: PHP keeps the word
+    Known,  // `value` on every build of every one of the versions
+    // A start-up constant (or a name of their families) whose value depends on the build, or
+    // differs between the versions (or is a constant in some of them only): its value is then
+    // known only as the word itself
+    Variable,
   };
   Kind kind;
   std::string_view value;  // for Known
 };
-TPhpConstant PhpConstantOf(std::string_view word);
+TPhpConstant PhpConstantOf(std::string_view word, TPhpVersions versions);
 // False for most words that are no constant's name, without a call.
 inline bool MayBePhpConstant(std::string_view word) {
   return !word.empty() && word[0] >= 'A' && word[0] <= 'Z';

@@ -128,6 +128,7 @@ void TPhpIniMachine::EndHeader() {
   section.scope = scope ? std::string_view(scope_) : std::string_view();
   section.line = statement_.firstLine;
   section.begin = statement_.begin;
+  section.versions = live_;
   EndPosition(section.lastLine, section.end);
   listener_.OnSection(section);
 }
@@ -172,7 +173,7 @@ void TPhpIniMachine::ReadKeyWord() {
 void TPhpIniMachine::EndKeyWord() {
   open_ = {};
   const TPhpConstant constant =
-      PhpConstantOf(std::string_view(key_).substr(statement_.keyWordBegin));
+      PhpConstantOf(std::string_view(key_).substr(statement_.keyWordBegin), live_);
   if (constant.kind == TPhpConstant::Kind::Known) {
     key_.replace(statement_.keyWordBegin, std::string::npos, constant.value);
   } else if (constant.kind == TPhpConstant::Kind::Variable) {

@@ -135,7 +135,7 @@ void TPhpIniMachine::EndValueWord() {
     return OnKeyword(keyword);
   }
   if (!MayBePhpConstant(word)) return;
-  const TPhpConstant constant = PhpConstantOf(word);
+  const TPhpConstant constant = PhpConstantOf(word, live_);
   if (constant.kind == TPhpConstant::Kind::Known) {
     list_.replace(value_.wordBegin, std::string::npos, constant.value);
   } else if (constant.kind == TPhpConstant::Kind::Variable) {

@@ -5,14 +5,28 @@
 namespace velmora {
 namespace {
 
-// True when PHP reads `value` written bare as exactly itself. A word between blanks can be a
-// keyword (On, no, None...) or a constant, which PHP replaces or stumbles on: "/srv/PHP on USB/"
-// reads as "/srv/PHP " and a syntax error.
+// True when every version of PHP reads `value` written bare as exactly itself. A word between
+// blanks can be a keyword (On, no, None...) or a constant, which PHP replaces or stumbles on:
+// "/srv/PHP on USB/" reads as "/srv/PHP " and a syntax error.
 bool ReadsBareAsItself(std::string_view value) {
-  const TPhpIniOutcome outcome = ReadPhpIni(std::string("k=").append(value).append("\n"));
-  const auto found = outcome.globals.find(std::string_view("k"));
-  return outcome.certain && outcome.problems.empty() && found != outcome.globals.end() &&
-         found->second == value;
+  class TSameValue final : public TPhpIniListener {
+   public:
+    explicit TSameValue(std::string_view value) : value_(value) {}
+    void OnAssignment(const TPhpAssignment& assignment) override {
+      same = assignment.exact && assignment.value == value_ &&
+             assignment.versions == TPhpVersions::All();
+    }
+    void OnProblem(const TPhpProblem&) override { troubled = true; }
+    bool same = false;
+    bool troubled = false;
+
+   private:
+    std::string_view value_;
+  } reading(value);
+  TPhpIniReader reader(reading);
+  reader.Read(std::string("k=").append(value).append("\n"));
+  reader.Finish();
+  return reading.same && !reading.troubled;
 }
 
 // Bytes PHP's INI reader gives a meaning of their own in an unquoted value, or words it reads as

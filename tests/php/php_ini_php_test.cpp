@@ -10,6 +10,7 @@
 #include <map>
 #include <sstream>
 
+#include "php/php_globals.h"
 #include "php/php_ini_reading.h"
 #include "php_ini_generator.h"
 #include "platform/path_rules.h"
@@ -152,7 +153,7 @@ TEST(PhpIniReadingAgainstPhp, ModelReadsEveryGeneratedFileAsPhpDoes) {
   std::vector<TPhpIniOutcome> outcomes;
   for (std::size_t i = 0; i < count; ++i) {
     files.push_back(generator.Next());
-    outcomes.push_back(ReadPhpIni(files.back().text));
+    outcomes.push_back(ReadPhpIni(files.back().text, TPhpVersion::Php82));
     std::set<std::string>& names = files.back().names;
     for (const auto& [entry, value] : outcomes.back().globals) names.insert(RootOf(entry));
     std::string list;

@@ -8,6 +8,7 @@
 #include <random>
 #include <sstream>
 
+#include "php/php_globals.h"
 #include "php_ini_generator.h"
 #include "php_ini_pieces.h"
 
@@ -49,7 +50,8 @@ struct ReadingCase {
 class PhpIniReadingTest : public testing::TestWithParam<ReadingCase> {};
 
 TEST_P(PhpIniReadingTest, EndsWithWhatPhpEndsWith) {
-  EXPECT_EQ(Render(ReadPhpIni(GetParam().text)), GetParam().expected) << GetParam().rule;
+  EXPECT_EQ(Render(ReadPhpIni(GetParam().text, TPhpVersion::Php82)), GetParam().expected)
+      << GetParam().rule;
 }
 
 std::string RuleName(const testing::TestParamInfo<ReadingCase>& info) {
@@ -215,7 +217,7 @@ class TRecorder : public TPhpIniListener {
 std::string EventsOf(const std::vector<std::string_view>& pieces,
                      TPhpIniReader::TPlainLines plainLines = TPhpIniReader::TPlainLines::Fast) {
   TRecorder recorder;
-  TPhpIniReader reader(recorder, plainLines);
+  TPhpIniReader reader(recorder, TPhpVersions::All(), plainLines);
   for (std::string_view piece : pieces) reader.Read(piece);
   reader.Finish();
   return recorder.events;
@@ -256,8 +258,8 @@ TEST(PhpIniReadingEvents, ProblemsNameTheLineAndWhatPhpDoes) {
 // end (a plain value read at once) or by the end of the text.
 TEST(PhpIniReadingEvents, AValuePastOneMebibyteIsDescribedAlike) {
   const std::string value(3 << 20, 'v');
-  const TPhpIniOutcome ended = ReadPhpIni("k = " + value + "\n");
-  const TPhpIniOutcome last = ReadPhpIni("k = " + value);
+  const TPhpIniOutcome ended = ReadPhpIni("k = " + value + "\n", TPhpVersion::Php82);
+  const TPhpIniOutcome last = ReadPhpIni("k = " + value, TPhpVersion::Php82);
   ASSERT_EQ(ended.globals.count("k"), 1u);
   EXPECT_EQ(ended.inexact.count("k"), 1u);
   EXPECT_EQ(ended.globals, last.globals);
@@ -273,12 +275,13 @@ TEST(PhpIniReadingEvents, ALongChainOfOperatorsIsDescribedShortly) {
     for (int i = 0; i < 20000; ++i) value += "&PHP_OS";
     return "k = " + value + "&" + last + "\n";
   };
-  const TPhpIniOutcome outcome = ReadPhpIni(chain("PHP_OS"));
+  const TPhpIniOutcome outcome = ReadPhpIni(chain("PHP_OS"), TPhpVersion::Php82);
   ASSERT_EQ(outcome.globals.count("k"), 1u);
   EXPECT_EQ(outcome.inexact.count("k"), 1u);
   EXPECT_LT(outcome.globals.at("k").size(), 100u);
-  EXPECT_EQ(ReadPhpIni(chain("PHP_OS")).globals, outcome.globals);
-  EXPECT_NE(ReadPhpIni(chain("PHP_EOL")).globals.at("k"), outcome.globals.at("k"));
+  EXPECT_EQ(ReadPhpIni(chain("PHP_OS"), TPhpVersion::Php82).globals, outcome.globals);
+  EXPECT_NE(ReadPhpIni(chain("PHP_EOL"), TPhpVersion::Php82).globals.at("k"),
+            outcome.globals.at("k"));
 }
 
 TEST(PhpIniReadingEvents, SameEventsWhateverThePiecesOfLinesAndFromTheGeneralReading) {

@@ -1,9 +1,10 @@
 // What PHP's configuration holds after reading: the events of a reader gathered into the value of
-// every name, as get_cfg_var gives it; and the reader's own front.
+// every name, as get_cfg_var gives it.
+#include "php/php_globals.h"
+
 #include <charconv>
 #include <utility>
 
-#include "php/php_ini_machine.h"
 #include "php/php_ini_rules.h"
 
 namespace velmora {
@@ -19,18 +20,10 @@ void KeepLargerKey(std::string_view entry, std::size_t open, std::optional<std::
 
 }  // namespace
 
-TPhpIniReader::TPhpIniReader(TPhpIniListener& listener, TPlainLines plainLines)
-    : machine_(std::make_unique<TPhpIniMachine>(listener, plainLines)) {}
-
-TPhpIniReader::~TPhpIniReader() = default;
-
-void TPhpIniReader::Read(std::string_view piece) { machine_->Read(piece); }
-
-void TPhpIniReader::Finish() { machine_->Finish(); }
-
 void TPhpGlobals::OnSection(const TPhpSection&) {}
 
 void TPhpGlobals::OnAssignment(const TPhpAssignment& assignment) {
+  if ((assignment.versions & versions_).Empty()) return;
   std::string entry(assignment.name);
   // A PATH/HOST section is an array under its scope, unless a global setting of that name came
   // first: then PHP files the section's settings globally.
@@ -52,6 +45,7 @@ void TPhpGlobals::OnAssignment(const TPhpAssignment& assignment) {
 }
 
 void TPhpGlobals::OnProblem(const TPhpProblem& problem) {
+  if ((problem.versions & versions_).Empty()) return;
   if (problem.kind == TPhpProblem::Kind::Unknown) certain_ = false;
   problems_.push_back(problem);
 }
@@ -124,12 +118,54 @@ std::string TPhpGlobals::AppendKey(const std::string& array) {
   return std::to_string(*largest + 1);
 }
 
-TPhpIniOutcome ReadPhpIni(std::string_view text) {
-  TPhpGlobals globals;
-  TPhpIniReader reader(globals);
+TPhpIniOutcome ReadPhpIni(std::string_view text, TPhpVersion version) {
+  TPhpGlobals globals(TPhpVersions::Only(version));
+  TPhpIniReader reader(globals, TPhpVersions::Only(version));
   reader.Read(text);
   reader.Finish();
   return std::move(globals).TakeOutcome();
+}
+
+TPhpIniOutcomes ReadPhpIniEveryVersion(std::string_view text) {
+  class TEveryVersion final : public TPhpIniListener {
+   public:
+    void OnSection(const TPhpSection& section) override { alike.OnSection(section); }
+    void OnAssignment(const TPhpAssignment& assignment) override { alike.OnAssignment(assignment); }
+    void OnProblem(const TPhpProblem& problem) override {
+      const bool stops = problem.kind != TPhpProblem::Kind::QuoteRunsOn;
+      if (!stops || problem.versions == reading) {
+        // Every version still reading meets it.
+        alike.OnProblem(problem);
+        if (stops) EndFor(problem.versions, alike);
+        return;
+      }
+      // Only some meet it: they end with what the others go on from.
+      TPhpGlobals theirs = alike;
+      theirs.OnProblem(problem);
+      EndFor(problem.versions, theirs);
+    }
+    // The versions `ended` end with `globals` as they stand now.
+    void EndFor(TPhpVersions ended, const TPhpGlobals& globals) {
+      for (std::size_t v = 0; v < kPhpVersionCount; ++v) {
+        if (!ended.Has(static_cast<TPhpVersion>(v))) continue;
+        outcomes[v] = TPhpGlobals(globals).TakeOutcome();
+        stopped[v] = true;
+      }
+      reading = reading.Without(ended);
+    }
+    TPhpGlobals alike{TPhpVersions::All()};
+    TPhpVersions reading = TPhpVersions::All();
+    TPhpIniOutcomes outcomes;
+    std::array<bool, kPhpVersionCount> stopped{};
+  } every;
+  TPhpIniReader reader(every);
+  reader.Read(text);
+  reader.Finish();
+  TPhpIniOutcome last = std::move(every.alike).TakeOutcome();
+  for (std::size_t v = 0; v < kPhpVersionCount; ++v) {
+    if (!every.stopped[v]) every.outcomes[v] = last;
+  }
+  return every.outcomes;
 }
 
 }  // namespace velmora
