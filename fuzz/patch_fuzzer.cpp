@@ -88,11 +88,14 @@ std::uint32_t Fnv1a(std::string_view bytes) {
   return hash;
 }
 
-// False where the model cannot tell what PHP reads, or PHP does not start at all.
-bool CanTell(const TPhpIniOutcome& outcome) {
-  for (const TPhpProblem& problem : outcome.problems) {
-    if (problem.kind == TPhpProblem::Kind::Unknown || problem.kind == TPhpProblem::Kind::NoStart) {
-      return false;
+// False where the model cannot tell what some version of PHP reads, or it does not start at all.
+bool CanTellEvery(const TPhpIniOutcomes& outcomes) {
+  for (const TPhpIniOutcome& outcome : outcomes) {
+    for (const TPhpProblem& problem : outcome.problems) {
+      if (problem.kind == TPhpProblem::Kind::Unknown ||
+          problem.kind == TPhpProblem::Kind::NoStart) {
+        return false;
+      }
     }
   }
   return true;
@@ -224,23 +227,27 @@ void CheckPatch(std::string_view input) {
   const bool refused = !SaveChecked(*document, &recorded, saved);
   const std::string& text = recorded.text;
 
-  // Where the model cannot tell what PHP reads before the change, the text after it need not be
-  // read: the save must be refused either way. The blanks at the end of a last line without a
-  // line end are no setting's part once laid out.
+  // Every version must read both settings as the value and everything else as before, without a
+  // new warning. Where the model cannot tell what some version reads before the change, the text
+  // after it need not be read: the save must be refused either way. The blanks at the end of a
+  // last line without a line end are no setting's part once laid out.
   Require(check != nullptr, "a change without a check");
-  const TPhpIniOutcome before = ReadPhpIniAsLaidOut(savedMark, oldText);
-  std::optional<TPhpIniOutcome> after;
-  if (CanTell(before)) after = ReadPhpIni(text);
-  const bool told = after && CanTell(*after);
+  const TPhpIniOutcomes before = ReadPhpIniAsLaidOutEveryVersion(savedMark, oldText);
+  std::optional<TPhpIniOutcomes> after;
+  if (CanTellEvery(before)) after = ReadPhpIniEveryVersion(text);
+  const bool told = after && CanTellEvery(*after);
   if (!told) {
     Require(refused, "a save went through where the model cannot tell what PHP reads");
   } else {
-    bool read = true;
-    for (const TCertSetting& setting : kCertSettings) {
-      read = read && ReadsSetting(*after, setting.key, value);
+    bool must = false;
+    for (std::size_t v = 0; v < kPhpVersionCount; ++v) {
+      bool read = true;
+      for (const TCertSetting& setting : kCertSettings) {
+        read = read && ReadsSetting((*after)[v], setting.key, value);
+      }
+      must = must || !read || !SameOtherSettings(before[v], (*after)[v]) ||
+             (Warns((*after)[v]) && !Warns(before[v]));
     }
-    const bool must =
-        !read || !SameOtherSettings(before, *after) || (Warns(*after) && !Warns(before));
     Require(refused == must, refused ? "the check refused a text PHP reads as meant"
                                      : "the check let through a text PHP reads otherwise");
   }
@@ -270,7 +277,10 @@ void CheckPatch(std::string_view input) {
   // line), the layout of the broken line may change how PHP reads it, and the second run follows
   // that: not yet a fixed point there. It costs a whole patch more, so it is checked on one input
   // in four, chosen by the input's bytes: an input that breaks it breaks it on every run.
-  if (!before.problems.empty() || Fnv1a(input) % 4 != 0) return;
+  for (const TPhpIniOutcome& outcome : before) {
+    if (!outcome.problems.empty()) return;
+  }
+  if (Fnv1a(input) % 4 != 0) return;
   const std::unique_ptr<TSaveCheck> checkAgain =
       ChangeForCertBundle(reread, certValue.iniValue, value);
   std::string savedAgain;

@@ -10,7 +10,6 @@
 namespace velmora {
 namespace {
 
-constexpr std::size_t kSettings = std::size(kCertSettings);
 
 bool IsPhpBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -218,6 +217,14 @@ TPhpIniOutcome ReadPhpIniAsLaidOut(std::string_view mark, std::string_view text,
   TPhpIniReader reader(listener, TPhpVersions::Only(version));
   ReadMarkedText(reader, mark, text);
   return std::move(globals).TakeOutcome();
+}
+
+TPhpIniOutcomes ReadPhpIniAsLaidOutEveryVersion(std::string_view mark, std::string_view text) {
+  TPhpEveryVersionGlobals globals;
+  TLaidOutReading listener(globals, text, mark.size());
+  TPhpIniReader reader(listener);
+  ReadMarkedText(reader, mark, text);
+  return std::move(globals).TakeOutcomes();
 }
 
 bool TSettingsDigest::IsPatched(const TPhpAssignment& assignment) {

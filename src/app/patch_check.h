@@ -121,9 +121,11 @@ class TLaidOutReading final : public TPhpIniListener {
   std::size_t trailingBlanks_ = 0;           // the blanks that line ends with
 };
 
-// What `version` ends with after reading `text` with `mark` ahead of it, read as laid out.
+// What `version` ends with after reading `text` with `mark` ahead of it, read as laid out; and
+// what every version ends with, from one reading.
 TPhpIniOutcome ReadPhpIniAsLaidOut(std::string_view mark, std::string_view text,
                                    TPhpVersion version);
+TPhpIniOutcomes ReadPhpIniAsLaidOutEveryVersion(std::string_view mark, std::string_view text);
 
 // Reads `document`'s text as every version of PHP will read the file its next save writes (mark
 // first), before the patch.

@@ -126,46 +126,40 @@ TPhpIniOutcome ReadPhpIni(std::string_view text, TPhpVersion version) {
   return std::move(globals).TakeOutcome();
 }
 
+void TPhpEveryVersionGlobals::OnProblem(const TPhpProblem& problem) {
+  const bool stops = problem.kind != TPhpProblem::Kind::QuoteRunsOn;
+  if (!stops || problem.versions == reading_) {
+    // Every version still reading meets it.
+    alike_.OnProblem(problem);
+    if (stops) EndFor(problem.versions, alike_);
+    return;
+  }
+  // Only some meet it: they end with what the others read on from.
+  TPhpGlobals theirs = alike_;
+  theirs.OnProblem(problem);
+  EndFor(problem.versions, theirs);
+}
+
+void TPhpEveryVersionGlobals::EndFor(TPhpVersions ended, const TPhpGlobals& globals) {
+  for (std::size_t v = 0; v < kPhpVersionCount; ++v) {
+    if (ended.Has(static_cast<TPhpVersion>(v))) outcomes_[v] = TPhpGlobals(globals).TakeOutcome();
+  }
+  reading_ = reading_.Without(ended);
+}
+
+TPhpIniOutcomes TPhpEveryVersionGlobals::TakeOutcomes() && {
+  for (std::size_t v = 0; v < kPhpVersionCount; ++v) {
+    if (reading_.Has(static_cast<TPhpVersion>(v))) outcomes_[v] = TPhpGlobals(alike_).TakeOutcome();
+  }
+  return std::move(outcomes_);
+}
+
 TPhpIniOutcomes ReadPhpIniEveryVersion(std::string_view text) {
-  class TEveryVersion final : public TPhpIniListener {
-   public:
-    void OnSection(const TPhpSection& section) override { alike.OnSection(section); }
-    void OnAssignment(const TPhpAssignment& assignment) override { alike.OnAssignment(assignment); }
-    void OnProblem(const TPhpProblem& problem) override {
-      const bool stops = problem.kind != TPhpProblem::Kind::QuoteRunsOn;
-      if (!stops || problem.versions == reading) {
-        // Every version still reading meets it.
-        alike.OnProblem(problem);
-        if (stops) EndFor(problem.versions, alike);
-        return;
-      }
-      // Only some meet it: they end with what the others go on from.
-      TPhpGlobals theirs = alike;
-      theirs.OnProblem(problem);
-      EndFor(problem.versions, theirs);
-    }
-    // The versions `ended` end with `globals` as they stand now.
-    void EndFor(TPhpVersions ended, const TPhpGlobals& globals) {
-      for (std::size_t v = 0; v < kPhpVersionCount; ++v) {
-        if (!ended.Has(static_cast<TPhpVersion>(v))) continue;
-        outcomes[v] = TPhpGlobals(globals).TakeOutcome();
-        stopped[v] = true;
-      }
-      reading = reading.Without(ended);
-    }
-    TPhpGlobals alike{TPhpVersions::All()};
-    TPhpVersions reading = TPhpVersions::All();
-    TPhpIniOutcomes outcomes;
-    std::array<bool, kPhpVersionCount> stopped{};
-  } every;
-  TPhpIniReader reader(every);
+  TPhpEveryVersionGlobals globals;
+  TPhpIniReader reader(globals);
   reader.Read(text);
   reader.Finish();
-  TPhpIniOutcome last = std::move(every.alike).TakeOutcome();
-  for (std::size_t v = 0; v < kPhpVersionCount; ++v) {
-    if (!every.stopped[v]) every.outcomes[v] = last;
-  }
-  return every.outcomes;
+  return std::move(globals).TakeOutcomes();
 }
 
 }  // namespace velmora

@@ -86,10 +86,29 @@ class TPhpGlobals : public TPhpIniListener {
 // What `version` ends with after reading a whole text.
 TPhpIniOutcome ReadPhpIni(std::string_view text, TPhpVersion version);
 
-// What each version ends with after reading a whole text, indexed by TPhpVersion, from one
-// reading: one configuration while the versions read alike, and a copy of it for the versions
-// whose reading stops early.
+// What each version ends with, indexed by TPhpVersion.
 using TPhpIniOutcomes = std::array<TPhpIniOutcome, kPhpVersionCount>;
+
+// The configuration every version ends with, from the events of one reading for all of them: one
+// configuration while the versions read alike, and a copy of it for the versions whose reading
+// stops early.
+class TPhpEveryVersionGlobals : public TPhpIniListener {
+ public:
+  void OnSection(const TPhpSection& section) override { alike_.OnSection(section); }
+  void OnAssignment(const TPhpAssignment& assignment) override { alike_.OnAssignment(assignment); }
+  void OnProblem(const TPhpProblem& problem) override;
+  TPhpIniOutcomes TakeOutcomes() &&;
+
+ private:
+  // The versions `ended` end with `globals` as they stand now.
+  void EndFor(TPhpVersions ended, const TPhpGlobals& globals);
+
+  TPhpGlobals alike_{TPhpVersions::All()};
+  TPhpVersions reading_ = TPhpVersions::All();
+  TPhpIniOutcomes outcomes_;
+};
+
+// What each version ends with after reading a whole text, from one reading.
 TPhpIniOutcomes ReadPhpIniEveryVersion(std::string_view text);
 
 }  // namespace velmora

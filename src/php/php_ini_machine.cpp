@@ -101,7 +101,13 @@ void TPhpIniMachine::Read(std::string_view piece) {
     // A token left open at the end of the last piece goes on first.
     switch (open_.kind) {
       case TOpen::Word:
-        mode_ == TMode::Value ? ReadValueWord() : ReadKey();
+        if (mode_ == TMode::Value) {
+          ReadValueWord();
+        } else if (mode_ == TMode::Header) {
+          ReadHeaderWord();
+        } else {
+          ReadKey();
+        }
         continue;
       case TOpen::Double:
         ReadDouble();
@@ -157,7 +163,13 @@ void TPhpIniMachine::Finish() {
     case TOpen::Raw:
       return EndOfText();
     case TOpen::Word:
-      mode_ == TMode::Value ? EndValueWord() : EndKeyWord();
+      if (mode_ == TMode::Value) {
+        EndValueWord();
+      } else if (mode_ == TMode::Key) {
+        EndKeyWord();
+      } else {
+        open_ = {};
+      }
       break;
     case TOpen::None:
       break;
@@ -228,11 +240,6 @@ bool TPhpIniMachine::TakeWord(TTarget target, const TByteSet& stops, bool backsl
     ++pos_;
     return true;
   }
-  if (end == piece_.size() && mode_ == TMode::Value && end - pos_ >= 2 &&
-      piece_.substr(end - 2) == "$\\") {
-    Unknown(line_, "a '$\\' at the very end of the file");  // which PHP reads erratically
-    return false;
-  }
   if (paired) {
     for (std::size_t p = pos_; p < end; ++p) {
       const char c = piece_[p];
@@ -244,6 +251,11 @@ bool TPhpIniMachine::TakeWord(TTarget target, const TByteSet& stops, bool backsl
         CountLineEnd(p);
       }
     }
+  }
+  if (end == piece_.size() && mode_ == TMode::Value && end - pos_ >= 2 &&
+      piece_.substr(end - 2) == "$\\") {
+    Unknown(line_, "a '$\\' at the very end of the file");  // which PHP reads erratically
+    return false;
   }
   AppendTo(target, piece_.substr(pos_, end - pos_));
   pos_ = end;

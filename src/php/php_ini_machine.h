@@ -158,6 +158,7 @@ class TPhpIniMachine {
   void ReadName();
   void TakeName(std::size_t start, std::size_t nameEnd, std::size_t p);
   void ReadHeader();
+  void ReadHeaderWord();
   void EndHeader();
   void ReadKey();
   void ReadKeyWord();

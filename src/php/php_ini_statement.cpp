@@ -94,8 +94,14 @@ void TPhpIniMachine::ReadHeader() {
     default:
       break;
   }
-  // A word of the header. If it runs on past the piece, the next piece goes on with it.
-  TakeWord(TTarget::List, kHeaderWordStops, true);
+  // A word of the header. If it runs on past the piece (a '$' or '\' took the line end in as its
+  // pair), the next piece goes on with it, blanks included.
+  ReadHeaderWord();
+}
+
+void TPhpIniMachine::ReadHeaderWord() {
+  open_ = {};
+  if (TakeWord(TTarget::List, kHeaderWordStops, true)) open_ = {TOpen::Word, TTarget::List, line_};
 }
 
 void TPhpIniMachine::EndHeader() {

@@ -287,6 +287,9 @@ TEST(PhpIniReadingEvents, ALongChainOfOperatorsIsDescribedShortly) {
 TEST(PhpIniReadingEvents, SameEventsWhateverThePiecesOfLinesAndFromTheGeneralReading) {
   // A word that runs on past a lone CR (paired with a '$') into a piece that begins with ${.
   EXPECT_EQ(EventsOf({"a = f$\r", "${\n"}), EventsOf({"a = f$\r${\n"}));
+  // A header's word that runs on past a line end into blanks, which are its own, not blanks
+  // ahead of the quote that follows.
+  EXPECT_EQ(EventsOf({"[x$\n", "\t\"y\"]\n"}), EventsOf({"[x$\n\t\"y\"]\n"}));
   test::TPhpIniGenerator generator(424242);
   std::mt19937 random(7);
   for (int round = 0; round < 2000; ++round) {
