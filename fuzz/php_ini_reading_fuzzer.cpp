@@ -3,7 +3,8 @@
 // - reading it whole and reading it line by line give the same events;
 // - the fast reading of plain lines and the general reading give the same events;
 // - every event's lines and offsets lie in the text, in order, each span starting at a line start;
-// - no event follows a problem that stops the reading;
+// - no event follows a problem that stops the reading for every version, and a problem names
+//   versions still reading;
 // - the sanitizers find no leak or bad access.
 #include <cstdint>
 #include <cstdio>
@@ -46,7 +47,11 @@ class TChecker : public TPhpIniListener {
   }
   void OnProblem(const TPhpProblem& problem) override {
     Require(!stopped_, "an event after a problem that stops the reading");
-    stopped_ = problem.kind != TPhpProblem::Kind::QuoteRunsOn;
+    Require(!problem.versions.Empty() && live_.Contains(problem.versions),
+            "a problem names versions still reading");
+    // A problem that only some versions meet ends the reading for them alone.
+    if (problem.kind != TPhpProblem::Kind::QuoteRunsOn) live_ = live_.Without(problem.versions);
+    stopped_ = live_.Empty();
     Require(problem.line >= 1 && !problem.message.empty(), "a problem names its line");
     events += "p" + std::to_string(static_cast<int>(problem.kind)) + problem.message + "\n";
   }
@@ -68,6 +73,7 @@ class TChecker : public TPhpIniListener {
   std::string_view text_;
   std::size_t lastLine_ = 0;
   bool stopped_ = false;
+  TPhpVersions live_ = TPhpVersions::All();
 };
 
 std::string EventsOf(std::string_view text, const std::vector<std::string_view>& pieces,

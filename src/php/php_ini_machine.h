@@ -166,6 +166,10 @@ class TPhpIniMachine {
   void ReadAfterKey();
   void ReadAfterCompleteValue();
 
+  // ${...} (php_ini_variable.cpp).
+  bool ReadVariable(TTarget target);  // false after a problem that stops the reading
+  std::size_t ReadFallbackVariable(std::size_t nameEnd);
+
   // Values (php_ini_value.cpp).
   void BeginValue();
   void ReadValue();
@@ -192,10 +196,10 @@ class TPhpIniMachine {
   void OpenQuote(TOpen quote, TTarget target);
   void ReadDouble();
   void CloseDouble();
+  void EscapedBackslashBeforeQuote();  // a \\ escape read, pos_ just past it
   void ReadRaw();
   void OpenStrayRaw();
   void EndOfText();
-  bool ReadVariable(TTarget target);  // false after a problem
 
   TPhpIniListener& listener_;
   const bool fastPlainLines_;

@@ -1,14 +1,7 @@
-// Quotes and ${...} as PHP reads them in values, headers and keys.
+// Quotes as PHP reads them in values, headers and keys.
 #include "php/php_ini_machine.h"
 
 namespace velmora {
-namespace {
-
-// Bytes a ${...} name cannot hold.
-constexpr TByteSet kVariableStops = ByteSet(std::string_view("\t\n\r;!\"$&()=[^{|}~\0", 19));
-
-}  // namespace
-
 // A quote begins at pos_ (past its opening byte): its bytes go to `target`.
 void TPhpIniMachine::OpenQuote(TOpen quote, TTarget target) {
   open_ = {quote, target, line_};
@@ -40,6 +33,7 @@ void TPhpIniMachine::ReadDouble() {
         take(pos_);
         from = pos_ + 1;
         pos_ += 2;
+        if (next == '\\') EscapedBackslashBeforeQuote();
         continue;
       }
     } else if (c == '$' && pos_ + 1 < piece_.size() && piece_[pos_ + 1] == '{') {
@@ -54,6 +48,23 @@ void TPhpIniMachine::ReadDouble() {
     ++pos_;
   }
   take(pos_);
+}
+
+// PHP 7.4 and 8.0 end a double quote only at a " with no \ right before it, or at a \" that ends
+// the line: the " of `"x\\" ` (a blank after it) is to them part of the quote, which they read
+// on past it. The versions after them close the quote there.
+void TPhpIniMachine::EscapedBackslashBeforeQuote() {
+  if (pos_ >= piece_.size() || piece_[pos_] != '"') return;
+  const std::size_t after = pos_ + 1;
+  if (after == piece_.size() || piece_[after] == '\n' || piece_[after] == '\r') return;
+  const TPhpVersions readOn = TPhpVersions::Before(TPhpVersion::Php81) & live_;
+  if (readOn.Empty()) return;
+  const bool plural = readOn.Plural();
+  VersionProblem(readOn, TPhpProblem::Kind::Unknown, line_, false,
+                 readOn.Describe() + (plural ? " read" : " reads") + " on past the `\\\\\"` on line " +
+                     std::to_string(line_) + ", which ends a quote only at a line end for " +
+                     (plural ? "them" : "it") + ": what " + (plural ? "they read" : "it reads") +
+                     " from there is not known");
 }
 
 void TPhpIniMachine::CloseDouble() {
@@ -89,37 +100,6 @@ void TPhpIniMachine::ReadRaw() {
     ++pos_;
   }
   AppendTo(open_.target, piece_.substr(from, pos_ - from));
-}
-
-// ${name} at pos_: PHP puts the value of an earlier setting or of an environment variable there,
-// which the model cannot know; the part becomes its own source text.
-bool TPhpIniMachine::ReadVariable(TTarget target) {
-  std::size_t p = pos_ + 2;
-  while (p < piece_.size() && !In(kVariableStops, piece_[p])) ++p;
-  if (p < piece_.size() && piece_[p] == '\0') {
-    Unknown(line_, "a NUL byte inside ${...}");
-    return false;
-  }
-  if (p == pos_ + 2 || p == piece_.size() || piece_[p] != '}') {
-    SyntaxError(line_, "a ${...} that is not a name closed by '}' on its line");
-    return false;
-  }
-  const std::string_view name = piece_.substr(pos_ + 2, p - pos_ - 2);
-  if (arrays_.IsGlobalArray(name)) {
-    NoStart(line_, "${" + std::string(name) + "} names an array", "it runs out of memory");
-    return false;
-  }
-  if (target == TTarget::Key) {
-    statement_.keyExact = false;
-  } else if (mode_ == TMode::Header) {
-    if (header_.exact) header_.variableAt = list_.size();
-    header_.exact = false;
-  } else {
-    value_.exact = false;
-  }
-  AppendTo(target, piece_.substr(pos_, p + 1 - pos_));
-  pos_ = p + 1;
-  return true;
 }
 
 // A ' after a complete value: where it is closed, PHP fails on what it quotes; where it is never

@@ -76,7 +76,21 @@ INSTANTIATE_TEST_SUITE_P(
                     "memory)"},
         RefusedCase{"append_past_the_largest_key", "a[9223372036854775807]=1\na[]=2\n",
                     "line 2: a[] appends past the largest key an array can hold, so PHP does not "
-                    "start at all (it crashes)"}),
+                    "start at all (it crashes)"},
+        // Only some versions read these otherwise, and the refusal names them: PHP 8.3 and later
+        // stop at a fallback after a one-byte name or at a ] in a name, where the versions before
+        // read a name; 7.4 and 8.0 read a quote on past the " after an escaped \.
+        RefusedCase{"fallback_after_a_one_byte_name", "[PHP]\nk = ${X:-}\n[curl]\n;curl.cainfo =\n",
+                    "PHP 8.3 and later stop reading at line 2: `${X:-}` is a syntax error there "
+                    "(a name before `:-` has two bytes at least)"},
+        RefusedCase{"bracket_in_a_variable_name", "[PHP]\nk = ${A]B}\n[curl]\n",
+                    "PHP 8.3 and later stop reading at line 2: `${A]B}` is a syntax error there "
+                    "(a name there holds no `]`)"},
+        RefusedCase{"quote_after_an_escaped_backslash",
+                    "[PHP]\nerror_log = \"C:\\\\logs\\\\\" ; the log\n[curl]\n",
+                    "PHP 7.4 and 8.0 read on past the `\\\\\"` on line 2, which ends a quote only at a "
+                    "line end for them: what they read from there is not known, so the change "
+                    "cannot be verified"}),
     [](const testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
 
 TEST(MultiLineValue, IsKeptAsItIsAndPhpReadsItExactlyAsBefore) {

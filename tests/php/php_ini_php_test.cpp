@@ -1,12 +1,15 @@
 // The model of PHP's php.ini reading against PHP itself: for every one of many generated files,
-// whether PHP complains at start-up and what get_cfg_var gives for every name must be what the
-// model says. The seed and the number of files come from VELMORA_PHP_INI_SEED and
-// VELMORA_PHP_INI_FILES (1000 by default: PHP takes some 20 ms to start, so that is about 10 s
-// with two running at a time); the files read differently are copied into the folder
-// VELMORA_PHP_INI_KEEP names, if any.
+// whether PHP starts, whether it complains at start-up and what get_cfg_var gives for every name
+// must be what the model says for that version. Native PHP 8.2 reads many files (1000 by default,
+// VELMORA_PHP_INI_FILES: PHP takes some 20 ms to start, so about 10 s with two running at a time);
+// PHP's own WebAssembly builds of the other versions, which take half a second a start, read
+// fewer (300 each by default, VELMORA_PHP_INI_WASM_FILES), where tools/install-deps could install
+// them. The seed comes from VELMORA_PHP_INI_SEED; the files read differently are copied into the
+// folder VELMORA_PHP_INI_KEEP names, if any.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -20,33 +23,84 @@ namespace velmora::test {
 namespace {
 
 constexpr const char* kPhp = "/usr/bin/php";
+constexpr const char* kWasmRunner = VELMORA_PHP_WASM_RUNNER;
 
-// Prints, for each hex-encoded name listed in the file given, what get_cfg_var gives: one line
-// "hex(entry) hex(value)" per value, an array flattened into entries name[key].
-constexpr const char* kReaderScript = R"(<?php
+// Where tools/install-deps puts PHP's WebAssembly builds, unless VELMORA_PHP_WASM says otherwise.
+std::string WasmModules() {
+  const char* dir = std::getenv("VELMORA_PHP_WASM");
+  return dir != nullptr && *dir != '\0' ? dir : VELMORA_PHP_WASM_MODULES;
+}
+
+bool HasWasmPhp(TPhpVersion version) {
+  return NativePathStyle() == PathStyle::Posix && FileExists("/usr/bin/node") &&
+         FileExists(WasmModules() + "/node_modules/@php-wasm/node-" +
+                    std::string(1, PhpVersionName(version)[0]) + "-" +
+                    std::string(1, PhpVersionName(version)[2]) + "/package.json");
+}
+
+// Prints, for each hex-encoded name listed in the file beside php.ini (i.names for i.ini), what
+// get_cfg_var gives: one line "hex(entry) hex(value)" per value, an array flattened into entries
+// name[key].
+constexpr const char* kReaderCode = R"(
 function dump($entry, $value) {
   if (!is_array($value)) { echo bin2hex($entry), ' ', bin2hex((string)$value), "\n"; return; }
   foreach ($value as $key => $item) dump($entry . '[' . $key . ']', $item);
 }
-foreach (file($argv[1], FILE_IGNORE_NEW_LINES) as $hex) {
+foreach (file(substr(php_ini_loaded_file(), 0, -4) . '.names', FILE_IGNORE_NEW_LINES) as $hex) {
   $name = hex2bin($hex);
   $value = get_cfg_var($name);
   if ($value !== false) dump($name, $value);
 }
 )";
 
-// Runs PHP on files 0..count-1 of `dir`, two at a time: i.ini read as php.ini, i.names the names
-// asked for; i.out and i.err what PHP printed.
+// Runs native PHP on files 0..count-1 of `dir`, two at a time: i.ini read as php.ini, i.names
+// the names asked for; i.out, i.err and i.rc what PHP printed and its exit code.
 void RunPhpOnAll(const TempDir& dir, std::size_t count) {
+  WriteFileBytes(dir.Join("reader.php"), std::string("<?php") + kReaderCode);
   const std::string loop =
       "run() { i=$1; while [ $i -lt $2 ]; do PHP_INI_SCAN_DIR= " + std::string(kPhp) +
-      " -c $i.ini reader.php $i.names >$i.out 2>$i.err; echo $? >$i.rc; i=$((i+1)); done; }; ";
+      " -c $i.ini reader.php >$i.out 2>$i.err; echo $? >$i.rc; i=$((i+1)); done; }; ";
   const std::string half = std::to_string(count / 2);
   const std::string all = std::to_string(count);
   const RunResult result = RunProcess(
       "/bin/sh", {"-c", loop + "run 0 " + half + " & run " + half + " " + all + "; wait"},
       dir.Path());
   ASSERT_EQ(result.exitCode, 0) << result.err;
+}
+
+// The same with PHP's WebAssembly build of `version`, in two node processes each starting PHP
+// for half the files in turn. The environment is empty but for HOME.
+void RunWasmPhpOnAll(const TempDir& dir, std::size_t count, TPhpVersion version) {
+  const auto run = [&](std::size_t from, std::size_t to) {
+    std::string command = "node '" + std::string(kWasmRunner) + "' --modules '" + WasmModules() +
+                          "' --version " + std::string(PhpVersionName(version)) +
+                          " --env HOME=/home/user --code \"$(cat reader.code)\" --";
+    for (std::size_t i = from; i < to; ++i) command += " " + dir.Join(std::to_string(i) + ".ini");
+    return command + " > run" + std::to_string(from) + ".out";
+  };
+  WriteFileBytes(dir.Join("reader.code"), kReaderCode);
+  const RunResult result = RunProcess(
+      "/bin/sh", {"-c", run(0, count / 2) + " & " + run(count / 2, count) + "; wait"}, dir.Path());
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  // Each start's standard output, 0x1F, standard error, 0x1F, how it ended, 0x1E.
+  std::size_t i = 0;
+  for (const std::size_t from : {std::size_t{0}, count / 2}) {
+    const std::string all = ReadFileBytes(dir.Join("run" + std::to_string(from) + ".out"));
+    std::size_t at = 0;
+    for (std::size_t end = all.find('\x1e'); end != std::string::npos;
+         at = end + 1, end = all.find('\x1e', at), ++i) {
+      const std::string record = all.substr(at, end - at);
+      const std::size_t first = record.find('\x1f');
+      const std::size_t second = record.find('\x1f', first + 1);
+      ASSERT_NE(second, std::string::npos) << record;
+      const std::string ending = record.substr(second + 1);
+      WriteFileBytes(dir.Join(std::to_string(i) + ".out"), record.substr(0, first));
+      WriteFileBytes(dir.Join(std::to_string(i) + ".err"),
+                     record.substr(first + 1, second - first - 1));
+      WriteFileBytes(dir.Join(std::to_string(i) + ".rc"), ending == "exit 0" ? "0\n" : ending);
+    }
+  }
+  ASSERT_EQ(i, count) << "PHP " << PhpVersionName(version) << " did not read every file";
 }
 
 std::string Hex(std::string_view bytes) {
@@ -138,22 +192,21 @@ std::uint32_t EnvironmentNumber(const char* name, std::uint32_t fallback) {
   return text != nullptr && *text != '\0' ? static_cast<std::uint32_t>(std::stoul(text)) : fallback;
 }
 
-TEST(PhpIniReadingAgainstPhp, ModelReadsEveryGeneratedFileAsPhpDoes) {
-  // PHP is a native program of this system; the Windows build's tests cannot launch it.
-  if (NativePathStyle() != PathStyle::Posix || !FileExists(kPhp)) GTEST_SKIP() << "no PHP here";
+// Generates `count` files, has `run` start PHP on each and compares what it read with the model's
+// reading for `version`.
+void CompareWithPhp(TPhpVersion version, std::size_t count,
+                    const std::function<void(const TempDir&, std::size_t)>& run) {
   const std::uint32_t seed = EnvironmentNumber("VELMORA_PHP_INI_SEED", 20250613);
-  const std::size_t count = EnvironmentNumber("VELMORA_PHP_INI_FILES", 1000);
-  std::cout << "seed " << seed << " (VELMORA_PHP_INI_SEED), " << count
-            << " files (VELMORA_PHP_INI_FILES)\n";
+  std::cout << "PHP " << PhpVersionName(version) << ", seed " << seed
+            << " (VELMORA_PHP_INI_SEED), " << count << " files\n";
 
   TempDir dir;
-  WriteFileBytes(dir.Join("reader.php"), kReaderScript);
   TPhpIniGenerator generator(seed);
   std::vector<TGeneratedIni> files;
   std::vector<TPhpIniOutcome> outcomes;
   for (std::size_t i = 0; i < count; ++i) {
     files.push_back(generator.Next());
-    outcomes.push_back(ReadPhpIni(files.back().text, TPhpVersion::Php82));
+    outcomes.push_back(ReadPhpIni(files.back().text, version));
     std::set<std::string>& names = files.back().names;
     for (const auto& [entry, value] : outcomes.back().globals) names.insert(RootOf(entry));
     std::string list;
@@ -161,7 +214,8 @@ TEST(PhpIniReadingAgainstPhp, ModelReadsEveryGeneratedFileAsPhpDoes) {
     WriteFileBytes(dir.Join(std::to_string(i) + ".ini"), files.back().text);
     WriteFileBytes(dir.Join(std::to_string(i) + ".names"), list);
   }
-  RunPhpOnAll(dir, count);
+  run(dir, count);
+  if (testing::Test::HasFatalFailure()) return;
 
   std::size_t complaints = 0, unknown = 0, inexact = 0, differing = 0;
   for (std::size_t i = 0; i < count; ++i) {
@@ -193,8 +247,42 @@ TEST(PhpIniReadingAgainstPhp, ModelReadsEveryGeneratedFileAsPhpDoes) {
   std::cout << count << " files: PHP complained about " << complaints
             << "; the model could not tell " << unknown << " and left values open in " << inexact
             << "; " << differing << " read differently\n";
-  EXPECT_EQ(differing, 0u) << "seed " << seed;
+  EXPECT_EQ(differing, 0u) << "PHP " << PhpVersionName(version) << ", seed " << seed;
 }
+
+TEST(PhpIniReadingAgainstPhp, ModelReadsEveryGeneratedFileAsPhp82Does) {
+  // PHP is a native program of this system; the Windows build's tests cannot launch it.
+  if (NativePathStyle() != PathStyle::Posix || !FileExists(kPhp)) GTEST_SKIP() << "no PHP here";
+  CompareWithPhp(TPhpVersion::Php82, EnvironmentNumber("VELMORA_PHP_INI_FILES", 1000), RunPhpOnAll);
+}
+
+class PhpIniReadingAgainstWasmPhp : public testing::TestWithParam<TPhpVersion> {};
+
+TEST_P(PhpIniReadingAgainstWasmPhp, ModelReadsEveryGeneratedFileAsThisVersionDoes) {
+  const TPhpVersion version = GetParam();
+  if (!HasWasmPhp(version)) {
+    GTEST_SKIP() << "PHP " << PhpVersionName(version) << " for WebAssembly is not installed in "
+                 << WasmModules() << " (tools/install-deps installs it where npm is reachable)";
+  }
+  CompareWithPhp(version, EnvironmentNumber("VELMORA_PHP_INI_WASM_FILES", 300),
+                 [version](const TempDir& dir, std::size_t count) {
+                   RunWasmPhpOnAll(dir, count, version);
+                 });
+}
+
+std::string VersionName(const testing::TestParamInfo<TPhpVersion>& info) {
+  std::string name = "Php";
+  for (const char c : PhpVersionName(info.param)) {
+    if (c != '.') name += c;
+  }
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, PhpIniReadingAgainstWasmPhp,
+                         testing::Values(TPhpVersion::Php74, TPhpVersion::Php80,
+                                         TPhpVersion::Php81, TPhpVersion::Php83,
+                                         TPhpVersion::Php84, TPhpVersion::Php85),
+                         VersionName);
 
 }  // namespace
 }  // namespace velmora::test

@@ -41,18 +41,38 @@ std::string Render(const TPhpIniOutcome& outcome) {
   return text;
 }
 
+// What every supported PHP ends with, except the versions that read the text otherwise.
 struct ReadingCase {
+  struct TOtherwise {
+    TPhpVersions versions;
+    std::string expected;
+  };
   const char* rule;
   std::string text;
   std::string expected;
+  std::vector<TOtherwise> otherwise = {};
+
+  const std::string& ExpectedOf(TPhpVersion version) const {
+    for (const TOtherwise& other : otherwise) {
+      if (other.versions.Has(version)) return other.expected;
+    }
+    return expected;
+  }
 };
 
 class PhpIniReadingTest : public testing::TestWithParam<ReadingCase> {};
 
 TEST_P(PhpIniReadingTest, EndsWithWhatPhpEndsWith) {
-  EXPECT_EQ(Render(ReadPhpIni(GetParam().text, TPhpVersion::Php82)), GetParam().expected)
-      << GetParam().rule;
+  for (std::size_t v = 0; v < kPhpVersionCount; ++v) {
+    const TPhpVersion version = static_cast<TPhpVersion>(v);
+    EXPECT_EQ(Render(ReadPhpIni(GetParam().text, version)), GetParam().ExpectedOf(version))
+        << GetParam().rule << ", PHP " << PhpVersionName(version);
+  }
 }
+
+constexpr TPhpVersions kUpTo80 = TPhpVersions::Before(TPhpVersion::Php81);
+constexpr TPhpVersions kFrom83 = TPhpVersions::From(TPhpVersion::Php83);
+constexpr TPhpVersions kFrom84 = TPhpVersions::From(TPhpVersion::Php84);
 
 std::string RuleName(const testing::TestParamInfo<ReadingCase>& info) {
   std::string name;
@@ -96,8 +116,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "a=1; !syntax@2w"},
         ReadingCase{"a keyword name at the very end of the text", "a = 1\nOff", "a=1"},
         ReadingCase{"a keyword name after spaces", "a = 1\n On\nb = 2\n", "a=1; b=2"},
-        ReadingCase{"constants", "a = E_ALL & ~E_DEPRECATED & ~E_STRICT\nb = E_ALLx M_PI FOO\n",
-                    "a=22527; b=E_ALLx M_PI FOO"},
+        ReadingCase{"constants",
+                    "a = E_ALL & ~E_DEPRECATED & ~E_STRICT\nb = E_ALLx M_PI FOO\nc = E_ALL\n",
+                    "a=22527; b=E_ALLx M_PI FOO; c=32767",
+                    {{kFrom84, "a=22527; b=E_ALLx M_PI FOO; c=30719"}}},
         ReadingCase{"a constant of the build", "a = PHP_OS\n", "a~=PHP_OS"},
         ReadingCase{"operators left to right", "a = 1|2&4\nb = ~1&3\nc = !0|2\nd = 3^5\n",
                     "a=0; b=2; c=3; d=6"},
@@ -109,6 +131,20 @@ INSTANTIATE_TEST_SUITE_P(
         ReadingCase{"an operator without operand", "a = 1 |\nb = 2\n", "!syntax@1w"},
         ReadingCase{"a value after a parenthesis", "a = (x) y\n", "a=x; !syntax@1w"},
         ReadingCase{"${...} is not known", "a = x${HOME}y\nb = ${}\n", "a~=x${HOME}y; !syntax@2w"},
+        ReadingCase{"a fallback after :- from PHP 8.3, part of the name before",
+                    "a = ${AB:-x}\nb = \"${AB:-a=b}\"\nc = 1\n", "a~=${AB:-x}; !syntax@2w",
+                    {{kFrom83, "a~=${AB:-x}; b~=${AB:-a=b}; c=1"}}},
+        ReadingCase{"a name of one byte before :-", "a = 1\nb = ${X:-}\nc = 2\n",
+                    "a=1; b~=${X:-}; c=2", {{kFrom83, "a=1; !syntax@2w"}}},
+        ReadingCase{"a ] in the name of a ${...}", "a = ${A]B}\nb = 1\n", "a~=${A]B}; b=1",
+                    {{kFrom83, "!syntax@1w"}}},
+        ReadingCase{"a ' or ; in a fallback", "a = 1\nb = ${AB:-'}\n[${AB:-x;}]\n",
+                    "a=1; b~=${AB:-'}; !syntax@3w", {{kFrom83, "a=1; !syntax@2w"}}},
+        ReadingCase{"a quote in a fallback", "a = 1\nb = ${AB:-\"q\"}\n", "a=1; !syntax@2w",
+                    {{kFrom83, "a=1; !unknown@2"}}},
+        ReadingCase{"an escaped \\ then a quote that does not end the line",
+                    "a = \"x\\\\\" \nb = \"y\\\\\"\nc = 1\n", "a=x\\; b=y\\; c=1",
+                    {{kUpTo80, "!unknown@1"}}},
         ReadingCase{"ordinary headers scope nothing", "[curl]\na = 1\n[x y]\nb = 2\n", "a=1; b=2"},
         ReadingCase{"PATH and HOST headers scope the rest",
                     "a = 1\n[PATH=/www/]\nb = 2\n[curl]\nc = 3\n", "/www[b]=2; /www[c]=3; a=1"},
@@ -134,7 +170,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReadingCase{"arrays", "a[] = 1\na[] = 2\nb[x] = 3\nb[ 7] = 4\nb[] = 5\n",
                     "a[0]=1; a[1]=2; b[7]=4; b[8]=5; b[x]=3"},
         ReadingCase{"array keys", "a[\"q\" r] = 1\na[E_ALL] = 2\na[E_ALL ] = 3\na[On] = 4\n",
-                    "a[32767]=2; a[E_ALL ]=3; a[On]=4; a[qr]=1"},
+                    "a[32767]=2; a[E_ALL ]=3; a[On]=4; a[qr]=1",
+                    {{kFrom84, "a[30719]=2; a[E_ALL ]=3; a[On]=4; a[qr]=1"}}},
         ReadingCase{"an array replaces a value and back", "a = 1\na[] = 2\nb[] = 1\nb = 2\n",
                     "a[0]=2; b=2"},
         ReadingCase{

@@ -1,0 +1,132 @@
+// ${...} as PHP reads it in values, quotes, headers and keys: the value of an earlier setting or
+// of an environment variable, which the model cannot know, so the part keeps its source text.
+//
+// PHP 8.3 added a fallback, `${NAME:-FALLBACK}`: NAME's value, or FALLBACK where NAME is not set.
+// The versions before it take all of `NAME:-FALLBACK` for a name. Measured with each version:
+// - from 8.3, a NAME of fewer than two bytes before `:-` is a syntax error (`${X:-}`, `${:-a}`),
+//   and so is a `]` in NAME (`${A]B}`, with a fallback or without);
+// - a FALLBACK runs to the first `}` and may hold what a name cannot (`= ( ! | & ^ ~ [ $ {`,
+//   tabs); a `'`, a `;` or a line end in it is a syntax error; a `"` opens a quote inside it and a
+//   `${` a variable, which the model does not follow.
+#include <algorithm>
+
+#include "php/php_ini_machine.h"
+
+namespace velmora {
+namespace {
+
+// Bytes a ${...} name cannot hold, up to PHP 8.2.
+constexpr TByteSet kVariableStops = ByteSet(std::string_view("\t\n\r;!\"$&()=[^{|}~\0", 19));
+
+constexpr TPhpVersions kWithFallback = TPhpVersions::From(TPhpVersion::Php83);
+
+// `${...}` as the message shows it: its source up to `end`, shortened where long.
+std::string Shown(std::string_view source) {
+  constexpr std::size_t kShown = 40;
+  if (source.size() <= kShown) return "`" + std::string(source) + "`";
+  return "`" + std::string(source.substr(0, kShown)) + "...`";
+}
+
+}  // namespace
+
+// How PHP 8.3 and later read the ${...} at pos_ whose name, as the versions before read it, runs
+// to `nameEnd`. Returns where their ${...} ends (past its `}`), or npos where they stop at it.
+std::size_t TPhpIniMachine::ReadFallbackVariable(std::size_t nameEnd) {
+  const TPhpVersions versions = kWithFallback & live_;
+  if (versions.Empty()) return std::string_view::npos;
+  const std::string_view run = piece_.substr(pos_ + 2, nameEnd - pos_ - 2);
+  const std::size_t fallback = run.find(":-");
+  const std::string_view name = run.substr(0, fallback);
+  const auto stop = [&](std::size_t end, TPhpProblem::Kind kind, std::string_view why) {
+    // Shown up to its `}` where it has one on the line.
+    const std::size_t close = piece_.find_first_of("}\n\r", pos_ + 2);
+    if (close != std::string_view::npos && piece_[close] == '}') end = std::max(end, close + 1);
+    const std::string shown = Shown(piece_.substr(pos_, end - pos_));
+    std::string message = versions.Describe();
+    if (kind == TPhpProblem::Kind::SyntaxError) {
+      message += (versions.Plural() ? " stop" : " stops") + std::string(" reading at line ") +
+                 std::to_string(line_) + ": " + shown + " is a syntax error there (" +
+                 std::string(why) + ")";
+    } else {
+      message += (versions.Plural() ? " read " : " reads ") + shown + " on line " +
+                 std::to_string(line_) + " as a name with a fallback, " + std::string(why) +
+                 ": what " + (versions.Plural() ? "they read" : "it reads") +
+                 " from there is not known";
+    }
+    VersionProblem(versions, kind, line_, kind == TPhpProblem::Kind::SyntaxError,
+                   std::move(message));
+    return std::string_view::npos;
+  };
+  if (name.find(']') != std::string_view::npos) {
+    return stop(nameEnd + 1, TPhpProblem::Kind::SyntaxError, "a name there holds no `]`");
+  }
+  if (fallback == std::string_view::npos) return nameEnd;
+  if (name.size() < 2) {
+    return stop(pos_ + 2 + fallback + 2, TPhpProblem::Kind::SyntaxError,
+                "a name before `:-` has two bytes at least");
+  }
+  std::size_t p = pos_ + 2 + fallback + 2;
+  while (p < piece_.size()) {
+    const char c = piece_[p];
+    if (c == '}') break;
+    if (c == '\'' || c == ';' || c == '\n' || c == '\r') {
+      return stop(p + 1, TPhpProblem::Kind::SyntaxError, "a fallback holds no `'`, `;` or line end");
+    }
+    if (c == '"' || c == '\0' || (c == '$' && p + 1 < piece_.size() && piece_[p + 1] == '{')) {
+      return stop(p + 1, TPhpProblem::Kind::Unknown, "whose fallback holds a quote or a ${...}");
+    }
+    ++p;
+  }
+  if (p == piece_.size()) {
+    return stop(p, TPhpProblem::Kind::SyntaxError, "a fallback is closed by `}` on its line");
+  }
+  if (arrays_.IsGlobalArray(name)) {
+    return stop(p + 1, TPhpProblem::Kind::Unknown, "whose name is an array");
+  }
+  return p;
+}
+
+// ${name} at pos_; false after a problem that stops the reading.
+bool TPhpIniMachine::ReadVariable(TTarget target) {
+  std::size_t p = pos_ + 2;
+  while (p < piece_.size() && !In(kVariableStops, piece_[p])) ++p;
+  if (p < piece_.size() && piece_[p] == '\0') {
+    Unknown(line_, "a NUL byte inside ${...}");
+    return false;
+  }
+  // PHP 8.3 and later may read it otherwise; where they read a fallback and on, they name only
+  // what comes before it, and their ${...} ends where they say.
+  const std::string_view name = piece_.substr(pos_ + 2, p - pos_ - 2);
+  const std::size_t fallbackEnd = ReadFallbackVariable(p);
+  const bool readOn =
+      fallbackEnd != std::string_view::npos && name.find(":-") != std::string_view::npos;
+  if (p == pos_ + 2 || p == piece_.size() || piece_[p] != '}') {
+    if (!readOn) {
+      SyntaxError(line_, "a ${...} that is not a name closed by '}' on its line");
+      return false;
+    }
+    VersionProblem(live_.Without(kWithFallback), TPhpProblem::Kind::SyntaxError, line_, true,
+                   LineMessage(line_, {" has a syntax error (a ${...} that is not a name closed "
+                                       "by '}' on its line), so PHP ignores every setting after it"}));
+    p = fallbackEnd;
+  } else if (arrays_.IsGlobalArray(name)) {
+    const TPhpVersions noStart = readOn ? live_.Without(kWithFallback) : live_;
+    VersionProblem(noStart, TPhpProblem::Kind::NoStart, line_, false,
+                   LineMessage(line_, {": ${", name, "} names an array, so PHP does not start at "
+                                       "all (it runs out of memory)"}));
+  }
+  if (mode_ == TMode::Stopped) return false;
+  if (target == TTarget::Key) {
+    statement_.keyExact = false;
+  } else if (mode_ == TMode::Header) {
+    if (header_.exact) header_.variableAt = list_.size();
+    header_.exact = false;
+  } else {
+    value_.exact = false;
+  }
+  AppendTo(target, piece_.substr(pos_, p + 1 - pos_));
+  pos_ = p + 1;
+  return true;
+}
+
+}  // namespace velmora
