@@ -1,5 +1,7 @@
 // The lines between statements: blank lines, comments, and the start of the next statement; and
 // the one place that reads the commonest lines of a php.ini fast.
+#include <cstring>
+
 #include "php/php_ini_machine.h"
 
 namespace velmora {
@@ -68,8 +70,12 @@ bool TPhpIniMachine::ReadPlainLine() {
   std::size_t nameEnd = p;
   while (text[nameEnd - 1] == ' ') --nameEnd;
   const std::string_view name(text + pos_, nameEnd - pos_);
-  // A name that may be On, Off... is a syntax error, unless it ends the text.
-  if (p == size || MayBePhpKeyword(name)) return false;
+  // A name that may be On, Off... is a syntax error, unless it ends the text; one with a ] is one
+  // from PHP 8.3.
+  if (p == size || MayBePhpKeyword(name) ||
+      std::memchr(text + pos_, ']', p - pos_) != nullptr) {
+    return false;
+  }
   if (text[p] == '\n' || text[p] == '\r') {
     pos_ = p;
     return true;

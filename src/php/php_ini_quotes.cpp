@@ -44,6 +44,8 @@ void TPhpIniMachine::ReadDouble() {
     } else if (c == '\n' ||
                (c == '\r' && (pos_ + 1 == piece_.size() || piece_[pos_ + 1] != '\n'))) {
       CountLineEnd(pos_);
+    } else if (c == '\0') {
+      QuotedNulByte();
     }
     ++pos_;
   }
@@ -65,6 +67,18 @@ void TPhpIniMachine::EscapedBackslashBeforeQuote() {
                      std::to_string(line_) + ", which ends a quote only at a line end for " +
                      (plural ? "them" : "it") + ": what " + (plural ? "they read" : "it reads") +
                      " from there is not known");
+}
+
+// PHP 7.4 and 8.0 cut a quoted value at a NUL byte, where the later versions keep every byte;
+// what they read after it is not measured.
+void TPhpIniMachine::QuotedNulByte() {
+  const TPhpVersions cutting = TPhpVersions::Before(TPhpVersion::Php81) & live_;
+  if (cutting.Empty()) return;
+  const bool plural = cutting.Plural();
+  VersionProblem(cutting, TPhpProblem::Kind::Unknown, line_, false,
+                 cutting.Describe() + (plural ? " cut" : " cuts") + " the quote on line " +
+                     std::to_string(line_) + " at its NUL byte: what " +
+                     (plural ? "they read" : "it reads") + " from there is not known");
 }
 
 void TPhpIniMachine::CloseDouble() {
@@ -96,6 +110,8 @@ void TPhpIniMachine::ReadRaw() {
     }
     if (c == '\n' || (c == '\r' && (pos_ + 1 == piece_.size() || piece_[pos_ + 1] != '\n'))) {
       CountLineEnd(pos_);
+    } else if (c == '\0') {
+      QuotedNulByte();
     }
     ++pos_;
   }

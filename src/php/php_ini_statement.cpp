@@ -18,6 +18,15 @@ void TPhpIniMachine::ReadName() {
   while (p < piece_.size() && !In(kNameStops, piece_[p])) ++p;
   std::size_t nameEnd = p;
   while (nameEnd > start && piece_[nameEnd - 1] == ' ') --nameEnd;
+  // From PHP 8.3 a name holds no ]: `]` alone on a line, `a]b = 1` are syntax errors there.
+  const TPhpVersions noBracket = TPhpVersions::From(TPhpVersion::Php83) & live_;
+  if (!noBracket.Empty() && piece_.substr(start, p - start).find(']') != std::string_view::npos) {
+    VersionProblem(noBracket, TPhpProblem::Kind::SyntaxError, line_, true,
+                   noBracket.Describe() + (noBracket.Plural() ? " stop" : " stops") +
+                       " reading at line " + std::to_string(line_) +
+                       ": a `]` in a name is a syntax error there");
+    if (mode_ == TMode::Stopped) return;
+  }
   // PHP reads On, Off... as such also where a name should be, except at the very end of the text.
   const std::string_view name = piece_.substr(start, nameEnd - start);
   if (piece_[start] != ' ' && p < piece_.size() && MayBePhpKeyword(name) &&
