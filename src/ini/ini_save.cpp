@@ -274,12 +274,12 @@ void TIniFile::Save(TSaveCheck* check) {
       // The user knows the document, not the temporary name.
       throw EFCreateError(FormatMessage(kCreateError, documentPath_, ReasonOf(e, temporaryPath)));
     }
-    WriteLayout(*stream, check);
-    // Set on the open file, before it takes the name: who may read and write php.ini stays as it
-    // was, or the save fails.
+    // Set on the open file before its content: who may read and write php.ini stays as it was,
+    // for the new text too from its first byte on, or the save fails.
     if (const int code = CopyAccessRights(target, *stream); code != 0) {
       throw EFCreateError(FormatMessage(kCreateError, documentPath_, SystemErrorText(code)));
     }
+    WriteLayout(*stream, check);
     if (stream->FlushToDisk() != 0) throw EWriteError("Stream write error");
   }
   if (check != nullptr) check->Finish();
