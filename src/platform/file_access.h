@@ -20,8 +20,8 @@ namespace velmora {
 // change who may do what: the access list (EOPNOTSUPP, EPERM...), or the owning group where its
 // members had other rights than everybody else (EPERM). An owner that cannot be kept is no error,
 // nor are other extended attributes the file system or the user's rights refuse.
-// On Windows nothing is done and 0 returned: a replace carries the replaced file's attributes and
-// access rights over, and a new file takes the directory's.
+// On Windows: the model's DACL and, where the run may set it, its owner (dacl_rules.h); the file
+// must have been made with CreateNewForWriting, which asks for the rights to set them.
 int CopyAccessRights(const std::string& model, TFileStream& file);
 
 }  // namespace velmora
