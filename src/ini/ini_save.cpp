@@ -13,6 +13,7 @@
 #include "platform/file_stream.h"
 #include "platform/file_system.h"
 #include "platform/path_rules.h"
+#include "platform/replace_file.h"
 
 namespace velmora {
 namespace {
@@ -284,6 +285,14 @@ void TIniFile::Save(TSaveCheck* check) {
   }
   if (check != nullptr) check->Finish();
   if (const int code = ReplaceFileDurably(temporaryPath, target); code != 0) {
+    if (!IsExistingFile(target, false)) {
+      // A replace stopped half-way that could be neither finished nor undone: no file holding one
+      // of the two contents is deleted, and the error says where the old one is (the new one
+      // where the system lost the old one).
+      temporary.Keep();
+      const std::string replaced = ReplacedSiblingPath(target);
+      throw EFileMissing(target, IsExistingFile(replaced, false) ? replaced : temporaryPath);
+    }
     throw EFCreateError(FormatMessage(kCreateError, documentPath_, SystemErrorText(code)));
   }
   temporary.Keep();
