@@ -33,6 +33,11 @@ void WriteCopy(TFileStream& source, const std::string& temporary, const std::str
       RaiseCreateError(destination,
                        e.Message().substr(FormatMessage(kCreateError, temporary, "").size()));
     }
+    // Before the first byte: a backup readable by more people than the file it copies would leak
+    // its settings.
+    if (const int code = CopyAccessRights(source.Path(), *copy); code != 0) {
+      raise(SystemErrorText(code));
+    }
     try {
       copy->CopyBytesFrom(source, source.StreamSize());
     } catch (const EReadError& e) {
@@ -40,10 +45,6 @@ void WriteCopy(TFileStream& source, const std::string& temporary, const std::str
           FormatMessage("Unable to read file \"%s\": %s", source.Path(), ReasonOf(source, e)));
     } catch (const EWriteError& e) {
       raise(ReasonOf(*copy, e));
-    }
-    // A backup readable by more people than the file it copies would leak its settings.
-    if (const int code = CopyAccessRights(source.Path(), *copy); code != 0) {
-      raise(SystemErrorText(code));
     }
     if (const int code = copy->FlushToDisk(); code != 0) raise(SystemErrorText(code));
   }  // closed before it is renamed, and before the source, as it was made after it

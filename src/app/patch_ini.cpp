@@ -10,6 +10,7 @@
 #include "platform/exceptions.h"
 #include "platform/file_system.h"
 #include "platform/path_rules.h"
+#include "platform/replace_file.h"
 #include "platform/run_lock.h"
 #include "platform/text_output.h"
 
@@ -17,6 +18,7 @@ namespace velmora {
 namespace {
 
 constexpr std::string_view kFailedLabel = "[ERROR] Failed to patch php.ini: ";
+constexpr std::string_view kNotFoundLabel = "[WARN] php.ini not found: ";
 
 // The one line that reports a run.
 struct TResultLine {
@@ -60,6 +62,16 @@ TResultLine PatchUnderLock(const std::string& iniPath, const std::string& certPa
                                                  ? std::make_optional<TRunLock>(target)
                                                  : std::nullopt;
   if (targetLock && targetLock->Busy()) return busy;
+  // Before anything else, what a run stopped half-way in the replace left: php.ini put back under
+  // its name, a spare copy of it cleared, or the run stops where that copy may be the only one.
+  try {
+    RecoverInterruptedReplace(target, iniPath + ".bak");
+  } catch (const Exception& e) {
+    return {kFailedLabel, e.Message()};
+  } catch (const std::bad_alloc&) {
+    return {kFailedLabel, kOutOfMemoryMessage};
+  }
+  if (!IsExistingRegularFile(iniPath)) return {kNotFoundLabel, iniPath};
   const std::string certDirectory = PathDirectoryPart(certPath);
   if (!IsExistingDirectory(certDirectory, true) && !CreateDirectoryTree(certDirectory)) {
     return {"[ERROR] Cannot create cert directory: ", certDirectory};
@@ -71,9 +83,10 @@ TResultLine PatchUnderLock(const std::string& iniPath, const std::string& certPa
 
 void PatchIni(const std::string& iniPath, const std::string& certPath) {
   TTextOutput& out = StandardOutput();
-  // A device, FIFO or socket under that name (a link to one included) is no php.ini.
-  if (!IsExistingRegularFile(iniPath)) {
-    WriteLabelledLine(out, "[WARN] php.ini not found: ", iniPath);
+  // A device, FIFO or socket under that name (a link to one included) is no php.ini; a php.ini a
+  // stopped run left missing, with its content beside it, is put back under the run lock.
+  if (!IsExistingRegularFile(iniPath) && !IsExistingFile(ReplacedSiblingPath(iniPath), false)) {
+    WriteLabelledLine(out, kNotFoundLabel, iniPath);
     return;
   }
   const TResultLine result = PatchUnderLock(iniPath, certPath);

@@ -213,7 +213,10 @@ class TIniFile : public TCustomIniFile {
   // Finish() does not raise. Raises EInOutError when the directory cannot be made, EFCreateError
   // when the file cannot be replaced (read-only, locked, a directory, no room for the new name),
   // EWriteError when writing stops short or the text has no exact form in the file's encoding,
-  // and whatever `check` raises.
+  // and whatever `check` raises. The one exception to "old content, no temporary file": on
+  // Windows, a replace that stops half-way and can be neither finished nor undone leaves the file
+  // missing, its old content under ReplacedSiblingPath and the new one in the temporary file,
+  // both kept, and raises EFileMissing naming the first.
   void Save(TSaveCheck* check = nullptr);
 
  private:

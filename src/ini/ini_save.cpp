@@ -13,6 +13,7 @@
 #include "platform/file_stream.h"
 #include "platform/file_system.h"
 #include "platform/path_rules.h"
+#include "platform/replace_file.h"
 
 namespace velmora {
 namespace {
@@ -274,16 +275,24 @@ void TIniFile::Save(TSaveCheck* check) {
       // The user knows the document, not the temporary name.
       throw EFCreateError(FormatMessage(kCreateError, documentPath_, ReasonOf(e, temporaryPath)));
     }
-    WriteLayout(*stream, check);
-    // Set on the open file, before it takes the name: who may read and write php.ini stays as it
-    // was, or the save fails.
+    // Set on the open file before its content: who may read and write php.ini stays as it was,
+    // for the new text too from its first byte on, or the save fails.
     if (const int code = CopyAccessRights(target, *stream); code != 0) {
       throw EFCreateError(FormatMessage(kCreateError, documentPath_, SystemErrorText(code)));
     }
+    WriteLayout(*stream, check);
     if (stream->FlushToDisk() != 0) throw EWriteError("Stream write error");
   }
   if (check != nullptr) check->Finish();
   if (const int code = ReplaceFileDurably(temporaryPath, target); code != 0) {
+    if (!IsExistingFile(target, false)) {
+      // A replace stopped half-way that could be neither finished nor undone: no file holding one
+      // of the two contents is deleted, and the error says where the old one is (the new one
+      // where the system lost the old one).
+      temporary.Keep();
+      const std::string replaced = ReplacedSiblingPath(target);
+      throw EFileMissing(target, IsExistingFile(replaced, false) ? replaced : temporaryPath);
+    }
     throw EFCreateError(FormatMessage(kCreateError, documentPath_, SystemErrorText(code)));
   }
   temporary.Keep();

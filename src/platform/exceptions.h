@@ -96,6 +96,30 @@ class ESaveRefused : public Exception {
   const char* ClassName() const override { return "ESaveRefused"; }
 };
 
+// A file the tool replaces is missing, because the replace stopped half-way and neither its old
+// nor its new content could be given its name back; `Holder()` is the file that keeps the content,
+// which no run deletes. The message says so and what to do: rename that file, or, where it is the
+// replaced file (ReplacedSiblingPath), run the tool again, which puts it back.
+class EFileMissing : public Exception {
+ public:
+  // `path`: the missing file; `holder`: the file that holds its content.
+  EFileMissing(const std::string& path, const std::string& holder);
+  const char* ClassName() const override { return "EFileMissing"; }
+  const std::string& Holder() const { return holder_; }
+
+ private:
+  std::string holder_;
+};
+
+// A run that stopped half-way left a copy beside the file that the tool cannot tell to be a spare
+// one: it may hold the only copy of a content, so the run changes nothing. The message names it.
+class ELeftoverCopy : public Exception {
+ public:
+  // `path`: the file the tool works on; `copy`: the file beside it.
+  ELeftoverCopy(const std::string& path, const std::string& copy);
+  const char* ClassName() const override { return "ELeftoverCopy"; }
+};
+
 // The message and class name the report and the patch step's error line use for exhausted memory.
 inline constexpr const char* kOutOfMemoryClassName = "EOutOfMemory";
 inline constexpr const char* kOutOfMemoryMessage = "Out of memory";

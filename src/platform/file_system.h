@@ -48,8 +48,20 @@ int RenameNoReplace(const std::string& source, const std::string& destination);
 // entry that cannot be made durable afterwards is no failure), or the system's error code: the
 // old bytes are then in place and `source` still exists. On Windows, sharing violations and access
 // denied are retried for about a second, and a replace that stops half-way is finished or undone
-// (replace_file.h).
+// (replace_file.h); only where neither can be done does `target` stay missing, its old bytes under
+// ReplacedSiblingPath(target) and the new ones still under `source`, which the caller keeps then.
 int ReplaceFileDurably(const std::string& source, const std::string& target);
+
+// True when both files can be read whole and hold the same bytes. Never raises.
+bool SameFileContent(const std::string& first, const std::string& second);
+
+// Before a run changes `path`, what a replace stopped half-way left beside it under
+// ReplacedSiblingPath(path) (replace_file.h): with `path` missing, that file, which was `path`
+// whole, takes its name back; with `path` there, it is deleted where its bytes are those of `path`
+// or of `otherCopy` (the backup). Raises EFileMissing when `path` stays missing, and ELeftoverCopy
+// when that file holds other bytes: it may be the only copy of a content, so it is kept and
+// nothing changed. Portable (replace_recovery.cpp).
+void RecoverInterruptedReplace(const std::string& path, const std::string& otherCopy);
 
 // Checks that `path` could be opened for writing now, without changing it: 0 when it can (or
 // does not exist), else the system's error code (read-only, locked, a directory, access denied;

@@ -23,15 +23,14 @@ bool IsBusy(int code) {
 // in this way. A move still replaces in one step, only without the old file's attributes.
 bool MeansUnsupported(int code) { return code == 1 || code == 50 || code == 87 || code == 120; }
 
-}  // namespace
-
-std::string ReplacedSiblingPath(const std::string& target) { return target + ".velmora-old"; }
-
-int RetryWhileBusy(TReplaceOperations& operations, const std::function<int()>& step) {
+// Runs `step` again, with growing pauses for about a second in all, while `again` holds for its
+// result.
+template <typename Again>
+int Retry(TReplaceOperations& operations, const std::function<int()>& step, Again again) {
   int code = step();
   milliseconds waited{0};
   milliseconds pause = kFirstPause;
-  while (IsBusy(code) && waited < kPatience) {
+  while (again(code) && waited < kPatience) {
     const milliseconds next = std::min(pause, kPatience - waited);
     operations.Pause(next);
     waited += next;
@@ -39,6 +38,26 @@ int RetryWhileBusy(TReplaceOperations& operations, const std::function<int()>& s
     code = step();
   }
   return code;
+}
+
+// Gives `from`, where it exists, the missing name `to`, retried on any failure for as long as the
+// name stays free: a move reported failed that took place after all ends the tries too.
+void GiveName(TReplaceOperations& operations, const std::string& from, const std::string& to) {
+  if (!operations.Exists(from)) return;
+  RetryWhileFailing(operations,
+                    [&] { return operations.Exists(to) ? 0 : operations.Move(from, to, false); });
+}
+
+}  // namespace
+
+std::string ReplacedSiblingPath(const std::string& target) { return target + ".velmora-old"; }
+
+int RetryWhileBusy(TReplaceOperations& operations, const std::function<int()>& step) {
+  return Retry(operations, step, IsBusy);
+}
+
+int RetryWhileFailing(TReplaceOperations& operations, const std::function<int()>& step) {
+  return Retry(operations, step, [](int code) { return code != 0; });
 }
 
 int MoveWithoutReplacing(TReplaceOperations& operations, const std::string& source,
@@ -50,8 +69,12 @@ int ReplaceKeepingOneVersion(TReplaceOperations& operations, const std::string& 
                              const std::string& target) {
   if (!operations.Exists(target)) return MoveWithoutReplacing(operations, source, target);
   const std::string backup = ReplacedSiblingPath(target);
-  // The target is there, so a file of this name, left by a run stopped half-way, is a spare copy.
-  operations.Remove(backup);
+  // The replace would overwrite a file of this name: one a stopped run left goes only where it is
+  // a spare copy of the target (RecoverReplaced, at the start of a run, also knows the backup).
+  if (operations.Exists(backup)) {
+    if (!operations.SameContent(backup, target)) return kErrorAlreadyExists;
+    operations.Remove(backup);
+  }
   const int code =
       RetryWhileBusy(operations, [&] { return operations.Replace(source, target, backup); });
   if (code == 0) {
@@ -61,30 +84,44 @@ int ReplaceKeepingOneVersion(TReplaceOperations& operations, const std::string& 
   if (MeansUnsupported(code)) {
     return RetryWhileBusy(operations, [&] { return operations.Move(source, target, true); });
   }
-  if (operations.Exists(target)) {
-    // The name still holds a file: the old one, unless the new one took it before the failure.
-    operations.Remove(backup);
-    return operations.Exists(source) ? code : 0;
+  if (!operations.Exists(target)) {
+    // The replaced file has lost its name. With 1177 the new file has already taken on the old
+    // one's attributes and access rights and lacks only the name, so the move is finished; in
+    // every other case the old file goes back first, and the new one takes the name only if that
+    // fails. Each move is retried on any failure: giving up leaves php.ini missing.
+    const bool newFileReady = code == kErrorUnableToMoveReplacement2;
+    if (newFileReady) GiveName(operations, source, target);
+    if (!operations.Exists(target)) GiveName(operations, backup, target);
+    if (!newFileReady && !operations.Exists(target)) GiveName(operations, source, target);
+    // Still missing: both contents stay where they are, for the next run or the user.
+    if (!operations.Exists(target)) return code;
   }
-  // The replaced file has lost its name. With 1177 the new file has already taken on the old
-  // one's attributes and access rights and lacks only the name, so the move is finished; in
-  // every other case the old file goes back first, and the new one takes the name only if that
-  // fails.
-  const auto finish = [&] {
-    return operations.Exists(source) && MoveWithoutReplacing(operations, source, target) == 0;
-  };
-  const auto restore = [&] {
-    return operations.Exists(backup) && MoveWithoutReplacing(operations, backup, target) == 0;
-  };
-  const auto finished = [&] {
+  // The name holds a file: the new one where it has left its own name, else the old one.
+  if (!operations.Exists(source)) {
     operations.Remove(backup);
     return 0;
-  };
-  const bool newFileReady = code == kErrorUnableToMoveReplacement2;
-  if (newFileReady && finish()) return finished();
-  if (restore()) return code;
-  if (!newFileReady && finish()) return finished();
+  }
+  // A copy of the old one the replace may have made under the backup name goes; anything else
+  // there stays for the next run to judge.
+  if (operations.Exists(backup) && operations.SameContent(backup, target)) {
+    operations.Remove(backup);
+  }
   return code;
+}
+
+TLeftover RecoverReplaced(TReplaceOperations& operations, const std::string& target,
+                          const std::string& otherCopy) {
+  const std::string replaced = ReplacedSiblingPath(target);
+  if (!operations.Exists(replaced)) return TLeftover::None;
+  if (!operations.Exists(target)) {
+    GiveName(operations, replaced, target);
+    return operations.Exists(target) ? TLeftover::PutBack : TLeftover::NotPutBack;
+  }
+  if (!operations.SameContent(replaced, target) && !operations.SameContent(replaced, otherCopy)) {
+    return TLeftover::SpareKept;
+  }
+  operations.Remove(replaced);
+  return TLeftover::SpareRemoved;
 }
 
 }  // namespace velmora

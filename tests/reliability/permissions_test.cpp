@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -171,6 +172,82 @@ TEST(AccessList, IsKeptByTheNewPhpIniAndTheBackup) {
   EXPECT_EQ(run.out, php.Banner() + php.OkLine());
   EXPECT_EQ(AccessListOf(php.At("php.ini")), accessList);
   EXPECT_EQ(AccessListOf(php.At("php.ini.bak")), accessList);
+}
+
+// True when the user nobody can read `path` (setpriv, as root).
+bool NobodyCanRead(const std::string& path) {
+  const std::string command =
+      "setpriv --reuid=nobody --regid=nogroup --clear-groups cat '" + path + "' >/dev/null 2>&1";
+  return std::system(command.c_str()) == 0;
+}
+
+// A directory whose default access list lets nobody read every new file, and in it a php.ini of
+// mode 0640 with no access list, which nobody cannot read. The new files of a run inherit the
+// directory's list; php.ini had none, so neither the new php.ini nor the backup may keep one.
+class InheritedAccessList : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to read as nobody";
+    if (std::system("setpriv --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "no setpriv";
+    ASSERT_TRUE(SetOwnership(DirectoryOf(php_), {0, 0, 0755}));
+    // Made before the directory's default list, so it has no list of its own.
+    WriteFileBytes(php_.At("php.ini"), kPhpIni);
+    ASSERT_TRUE(SetOwnership(php_.At("php.ini"), {0, 0, 0640}));
+    if (!AddAccessListEntry(DirectoryOf(php_), "d:u:nobody:r")) {
+      GTEST_SKIP() << "no access lists here";
+    }
+    // The fault is there to be made: a file made here with the same mode, nobody can read.
+    const std::string probe = php_.At("probe");
+    WriteFileBytes(probe, kPhpIni);
+    ASSERT_TRUE(SetOwnership(probe, {0, 0, 0640}));
+    ASSERT_TRUE(NobodyCanRead(probe)) << AccessListOf(probe);
+    RemoveTree(probe);
+    ASSERT_EQ(AccessListOf(php_.At("php.ini")).find("nobody"), std::string::npos);
+    ASSERT_FALSE(NobodyCanRead(php_.At("php.ini")));
+  }
+
+  PhpDirectory php_;
+};
+
+TEST_F(InheritedAccessList, GivesNobodyAccessToNeitherPhpIniNorTheBackup) {
+  const RunResult run = php_.Run();
+  EXPECT_EQ(run.out, php_.Banner() + php_.OkLine());
+  for (const char* name : {"php.ini", "php.ini.bak"}) {
+    const std::string list = AccessListOf(php_.At(name));
+    EXPECT_EQ(list.find("nobody"), std::string::npos) << name << ":\n" << list;
+    EXPECT_EQ(OwnershipOf(php_.At(name)), (Ownership{0, 0, 0640})) << name;
+    EXPECT_FALSE(NobodyCanRead(php_.At(name))) << name;
+  }
+}
+
+// The position (from 1) of the first of `calls` that begins with `call` and names `file`; 0 when
+// none does.
+std::size_t FirstCall(const std::vector<std::string>& calls, const std::string& call,
+                      const std::string& file) {
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    if (calls[i].rfind(call + "(", 0) == 0 &&
+        calls[i].find("/" + file + ">") != std::string::npos) {
+      return i + 1;
+    }
+  }
+  return 0;
+}
+
+// The inherited list goes, and the mode is set, before the first byte of content is written: the
+// content is never readable by more people than php.ini's, not even for a moment.
+TEST_F(InheritedAccessList, IsRemovedBeforeTheFirstByteIsWritten) {
+  const std::vector<std::string> calls =
+      TraceSystemCalls(php_.At("velmora"), "/", "fremovexattr,fchmod,write");
+  if (calls.empty()) GTEST_SKIP() << "cannot trace system calls here";
+  for (const char* file : {"php.ini.bak.velmora-new", "php.ini.velmora-new"}) {
+    const std::size_t removed = FirstCall(calls, "fremovexattr", file);
+    const std::size_t mode = FirstCall(calls, "fchmod", file);
+    const std::size_t written = FirstCall(calls, "write", file);
+    ASSERT_GT(removed, 0u) << file;
+    EXPECT_LT(removed, mode) << file;
+    EXPECT_LT(mode, written) << file;
+  }
+  EXPECT_EQ(AccessListOf(php_.At("php.ini")).find("nobody"), std::string::npos);
 }
 
 }  // namespace

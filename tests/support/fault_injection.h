@@ -87,9 +87,10 @@ FaultRun RunWithReaderGoneAfter(const std::string& program, const std::string& w
 FaultRun RunUnprivileged(const std::string& program, const std::string& workingDir,
                          const std::string& groups = {});
 
-// The system calls named `name` that one run of `program` makes, in order, as strace shows them
-// with descriptors resolved to paths ("fsync(3</tmp/x/php.ini.velmora-new>)"). Empty where strace
-// cannot run (needs strace and the right to trace). Linux only.
+// The system calls named `name` (several separated by commas: "fchmod,write") that one run of
+// `program` makes, in order, as strace shows them with descriptors resolved to paths
+// ("fsync(3</tmp/x/php.ini.velmora-new>)"). Empty where strace cannot run (needs strace and the
+// right to trace). Linux only.
 std::vector<std::string> TraceSystemCalls(const std::string& program, const std::string& workingDir,
                                           const std::string& name);
 

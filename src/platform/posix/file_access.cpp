@@ -68,8 +68,16 @@ int CopyExtendedAttributes(const std::string& model, int fd, std::string& access
   }
   return 0;
 }
+// Takes from `fd` the access list it got from its directory's default list: the model's own, if
+// it has one, is put on afterwards. 0, or the error that kept it on.
+int RemoveInheritedAccessList(int fd) {
+  const std::string name(kAccessListAttribute);
+  if (fremovexattr(fd, name.c_str()) == 0 || errno == ENODATA || IsUnsupported(errno)) return 0;
+  return errno;
+}
 #else
 int CopyExtendedAttributes(const std::string&, int, std::string&) { return 0; }
+int RemoveInheritedAccessList(int) { return 0; }
 #endif
 
 }  // namespace
@@ -91,6 +99,10 @@ int CopyAccessRights(const std::string& model, TFileStream& file) {
   }
   struct stat given;
   if (fstat(fd, &given) != 0) return errno;
+  // A directory with a default access list gives every new file a list of its own, whose entries
+  // the permission bits below would open up: it goes first, so the file never grants more than
+  // the model, and a model without a list gets a file without one.
+  if (const int error = RemoveInheritedAccessList(fd); error != 0) return error;
   // After the owner: a change of owner clears the set-user and set-group bits.
   if (fchmod(fd, wanted.st_mode & 07777) != 0) return errno;
   std::string accessList;

@@ -11,9 +11,17 @@ namespace {
 HANDLE OpenHandle(const std::string& path, OpenMode mode) {
   const std::wstring wide = win32::WidenPath(path);
   if (mode == CreateNewForWriting) {
-    // The name must be free; a link standing there is not followed but makes the call fail.
-    return CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    // The name must be free; a link standing there is not followed but makes the call fail. The
+    // file is to take another's owner and DACL before its content (CopyAccessRights): the rights
+    // to set them are asked for too, the owner's only where the run has it.
+    constexpr DWORD kData = GENERIC_READ | GENERIC_WRITE;
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    for (const DWORD access : {kData | WRITE_DAC | WRITE_OWNER, kData | WRITE_DAC, kData}) {
+      handle = CreateFileW(wide.c_str(), access, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+      if (handle != INVALID_HANDLE_VALUE || GetLastError() != ERROR_ACCESS_DENIED) break;
+    }
+    return handle;
   }
   if ((mode & 0xFF00) != 0) {
     return CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
@@ -78,8 +86,8 @@ std::int64_t THandleStream::SeekTo(std::int64_t offset, int origin) {
   LONG high = static_cast<LONG>(offset >> 32);
   // 0xFFFFFFFF is also a valid low part; only the last error tells a failure apart.
   SetLastError(NO_ERROR);
-  const DWORD low =
-      SetFilePointer(win32::AsHandle(handle_), static_cast<LONG>(offset & 0xFFFFFFFF), &high, method);
+  const DWORD low = SetFilePointer(win32::AsHandle(handle_), static_cast<LONG>(offset & 0xFFFFFFFF),
+                                   &high, method);
   if (low == INVALID_SET_FILE_POINTER && GetLastError() != NO_ERROR) return -1;
   return static_cast<std::int64_t>((static_cast<std::uint64_t>(static_cast<DWORD>(high)) << 32) |
                                    low);

@@ -142,6 +142,9 @@ class TWin32ReplaceOperations : public TReplaceOperations {
   void Pause(std::chrono::milliseconds duration) override {
     Sleep(static_cast<DWORD>(duration.count()));
   }
+  bool SameContent(const std::string& first, const std::string& second) override {
+    return SameFileContent(first, second);
+  }
 };
 
 }  // namespace

@@ -15,6 +15,8 @@
 #endif
 
 #include <windows.h>
+// After windows.h, which they build on.
+#include <aclapi.h>
 #include <winioctl.h>
 
 // The tool has a FormatMessage of its own (exceptions.h); Windows' is only called as

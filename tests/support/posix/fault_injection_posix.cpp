@@ -232,10 +232,15 @@ std::vector<std::string> TraceSystemCalls(const std::string& program, const std:
   const std::string log = scratch.Join("trace");
   RunCapturing(UnderStrace({"-y", "-s", "32", "-o", log, "-e", "trace=" + name}, program),
                workingDir, false);
+  std::vector<std::string> names;
+  std::istringstream list(name);
+  for (std::string one; std::getline(list, one, ',');) names.push_back(one + "(");
   std::vector<std::string> calls;
   std::istringstream lines(ReadFileBytes(log));
   for (std::string line; std::getline(lines, line);) {
-    if (line.rfind(name + "(", 0) == 0) calls.push_back(line);
+    for (const std::string& call : names) {
+      if (line.rfind(call, 0) == 0) calls.push_back(line);
+    }
   }
   return calls;
 }
