@@ -70,10 +70,10 @@ bool TPhpIniMachine::ReadPlainLine() {
   std::size_t nameEnd = p;
   while (text[nameEnd - 1] == ' ') --nameEnd;
   const std::string_view name(text + pos_, nameEnd - pos_);
-  // A name that may be On, Off... is a syntax error, unless it ends the text; one with a ] is one
-  // from PHP 8.3.
-  if (p == size || MayBePhpKeyword(name) ||
-      std::memchr(text + pos_, ']', p - pos_) != nullptr) {
+  // A name that may be On, Off... is a syntax error, unless it ends the text; from PHP 8.3 so is
+  // one with a ], and one with a NUL byte ends the reading.
+  if (p == size || MayBePhpKeyword(name) || std::memchr(text + pos_, ']', p - pos_) != nullptr ||
+      std::memchr(text + pos_, '\0', p - pos_) != nullptr) {
     return false;
   }
   if (text[p] == '\n' || text[p] == '\r') {

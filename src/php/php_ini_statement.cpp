@@ -18,13 +18,22 @@ void TPhpIniMachine::ReadName() {
   while (p < piece_.size() && !In(kNameStops, piece_[p])) ++p;
   std::size_t nameEnd = p;
   while (nameEnd > start && piece_[nameEnd - 1] == ' ') --nameEnd;
-  // From PHP 8.3 a name holds no ]: `]` alone on a line, `a]b = 1` are syntax errors there.
-  const TPhpVersions noBracket = TPhpVersions::From(TPhpVersion::Php83) & live_;
-  if (!noBracket.Empty() && piece_.substr(start, p - start).find(']') != std::string_view::npos) {
-    VersionProblem(noBracket, TPhpProblem::Kind::SyntaxError, line_, true,
-                   noBracket.Describe() + (noBracket.Plural() ? " stop" : " stops") +
-                       " reading at line " + std::to_string(line_) +
-                       ": a `]` in a name is a syntax error there");
+  // From PHP 8.3 a name holds no ] (`]` alone on a line, `a]b = 1` are syntax errors there), and a
+  // NUL byte in one ends the reading without a word.
+  const TPhpVersions from83 = TPhpVersions::From(TPhpVersion::Php83) & live_;
+  const std::string_view region = piece_.substr(start, p - start);
+  const std::size_t bracket = region.find(']');
+  const std::size_t nul = region.find('\0');
+  if (!from83.Empty() && (bracket != std::string_view::npos || nul != std::string_view::npos)) {
+    const std::string stop = from83.Describe() + (from83.Plural() ? " stop" : " stops") +
+                             " reading at line " + std::to_string(line_) + ": ";
+    if (nul < bracket) {
+      VersionProblem(from83, TPhpProblem::Kind::Unknown, line_, false,
+                     stop + "a NUL byte in a name ends the reading there, silently");
+    } else {
+      VersionProblem(from83, TPhpProblem::Kind::SyntaxError, line_, true,
+                     stop + "a `]` in a name is a syntax error there");
+    }
     if (mode_ == TMode::Stopped) return;
   }
   // PHP reads On, Off... as such also where a name should be, except at the very end of the text.

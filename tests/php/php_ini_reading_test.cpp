@@ -208,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "a=1; \xEF\xBB\xBF"
                     "b=2"},
         ReadingCase{"NUL bytes", "a\0b = \"x\0y\"\nc = x\0y\n"s, "a\0b=x\0y; !unknown@2"s,
-                    {{kUpTo80, "!unknown@1"}}},
+                    {{kUpTo80 | kFrom83, "!unknown@1"}}},
         ReadingCase{"an unclosed double quote", "a = 1\nb = \"x\nc = 2\n", "a=1; !unclosed@2w"},
         ReadingCase{"an apostrophe never closed", "a = 1\nb = o'neil\nc = 2\n",
                     "a=1; b=o; !unclosed@2"},
