@@ -1,6 +1,7 @@
 #include "app/patch_check.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <utility>
 
@@ -402,20 +403,24 @@ void TPhpReadingCheck::Finish() {
 }
 
 std::string TPhpReadingCheck::Refusal(const TTextReading& after) const {
-  // Each version's reason; the first one named, for every version that shares it.
+  // Each version's reason. A problem that only some versions meet is the cause where versions
+  // disagree, the one to fix, so the first such reason is named, else the first reason; then for
+  // every version that shares it.
+  std::array<std::string, kPhpVersionCount> reasons;
   std::string refusal;
-  TPhpVersions sharing;
   bool namesVersions = false;
   for (std::size_t v = 0; v < kPhpVersionCount; ++v) {
-    const TPhpVersion version = static_cast<TPhpVersion>(v);
     bool names = false;
-    const std::string reason = VersionRefusal(version, after.versions[v], names);
-    if (reason.empty()) continue;
-    if (refusal.empty()) {
-      refusal = reason;
-      namesVersions = names;
+    reasons[v] = VersionRefusal(static_cast<TPhpVersion>(v), after.versions[v], names);
+    if (reasons[v].empty() || (!refusal.empty() && (namesVersions || !names))) continue;
+    refusal = reasons[v];
+    namesVersions = names;
+  }
+  TPhpVersions sharing;
+  for (std::size_t v = 0; v < kPhpVersionCount; ++v) {
+    if (!refusal.empty() && reasons[v] == refusal) {
+      sharing = sharing | TPhpVersions::Only(static_cast<TPhpVersion>(v));
     }
-    if (reason == refusal) sharing = sharing | TPhpVersions::Only(version);
   }
   if (refusal.empty() || namesVersions || sharing == TPhpVersions::All()) return refusal;
   return "for " + sharing.Describe() + ", " + refusal;
