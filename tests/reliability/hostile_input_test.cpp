@@ -85,11 +85,15 @@ INSTANTIATE_TEST_SUITE_P(
         InputCase{"binary_garbage", Garbage(256 * 1024),
                   "line 1 has a syntax error (unexpected '~' where a name should begin), so PHP "
                   "ignores every setting after it"},
-        // PHP's reading of a NUL byte in a bare value is erratic: no change of it can be verified.
+        // PHP's reading of a NUL byte in a bare value is erratic, and from 8.3 one where a name
+        // should be ends the reading (after the header on line 1 here): no change of it can be
+        // verified. A file of NUL bytes alone would hide the settings from PHP 8.3 and later.
         InputCase{"zero_bytes", "[PHP]\0\0\nkey=\0value\n\0\0\0\n[curl]\n;x\0\n\0"s,
-                  "line 2: a NUL byte in a value outside quotes; how PHP reads the file from there "
-                  "is not known, so the change cannot be verified"},
-        InputCase{"only_zero_bytes", std::string(4096, '\0')},
+                  "PHP 8.3 and later stop reading at line 1: a NUL byte in a name ends the reading "
+                  "there, silently, so the change cannot be verified"},
+        InputCase{"only_zero_bytes", std::string(4096, '\0'),
+                  "PHP 8.3 and later stop reading at line 1: a NUL byte in a name ends the reading "
+                  "there, silently, so the change cannot be verified"},
         InputCase{"control_bytes_and_lone_returns", "\x01\x02\r\r\r[\x7F]\r=\x1B\x08\r\x0C\x0B",
                   "line 5 has a syntax error (unexpected '=' where a name should begin), so PHP "
                   "ignores every setting after it"},
