@@ -11,7 +11,6 @@
 namespace velmora {
 namespace {
 
-
 bool IsPhpBlank(char c) { return c == ' ' || c == '\t'; }
 
 // The byte-order mark PHP meets first in the file a save of `document` writes.

@@ -196,7 +196,7 @@ class TPhpIniMachine {
   void OpenQuote(TOpen quote, TTarget target);
   void ReadDouble();
   void CloseDouble();
-  void QuotedNulByte();  // at a NUL byte inside a quote
+  void QuotedNulByte();                // at a NUL byte inside a quote
   void EscapedBackslashBeforeQuote();  // a \\ escape read, pos_ just past it
   void ReadRaw();
   void OpenStrayRaw();

@@ -63,10 +63,10 @@ void TPhpIniMachine::EscapedBackslashBeforeQuote() {
   if (readOn.Empty()) return;
   const bool plural = readOn.Plural();
   VersionProblem(readOn, TPhpProblem::Kind::Unknown, line_, false,
-                 readOn.Describe() + (plural ? " read" : " reads") + " on past the `\\\\\"` on line " +
-                     std::to_string(line_) + ", which ends a quote only at a line end for " +
-                     (plural ? "them" : "it") + ": what " + (plural ? "they read" : "it reads") +
-                     " from there is not known");
+                 readOn.Describe() + (plural ? " read" : " reads") +
+                     " on past the `\\\\\"` on line " + std::to_string(line_) +
+                     ", which ends a quote only at a line end for " + (plural ? "them" : "it") +
+                     ": what " + (plural ? "they read" : "it reads") + " from there is not known");
 }
 
 // PHP 7.4 and 8.0 cut a quoted value at a NUL byte, where the later versions keep every byte;

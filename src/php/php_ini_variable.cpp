@@ -70,7 +70,8 @@ std::size_t TPhpIniMachine::ReadFallbackVariable(std::size_t nameEnd) {
     const char c = piece_[p];
     if (c == '}') break;
     if (c == '\'' || c == ';' || c == '\n' || c == '\r') {
-      return stop(p + 1, TPhpProblem::Kind::SyntaxError, "a fallback holds no `'`, `;` or line end");
+      return stop(p + 1, TPhpProblem::Kind::SyntaxError,
+                  "a fallback holds no `'`, `;` or line end");
     }
     if (c == '"' || c == '\0' || (c == '$' && p + 1 < piece_.size() && piece_[p + 1] == '{')) {
       return stop(p + 1, TPhpProblem::Kind::Unknown, "whose fallback holds a quote or a ${...}");
@@ -105,14 +106,16 @@ bool TPhpIniMachine::ReadVariable(TTarget target) {
       SyntaxError(line_, "a ${...} that is not a name closed by '}' on its line");
       return false;
     }
-    VersionProblem(live_.Without(kWithFallback), TPhpProblem::Kind::SyntaxError, line_, true,
-                   LineMessage(line_, {" has a syntax error (a ${...} that is not a name closed "
-                                       "by '}' on its line), so PHP ignores every setting after it"}));
+    VersionProblem(
+        live_.Without(kWithFallback), TPhpProblem::Kind::SyntaxError, line_, true,
+        LineMessage(line_, {" has a syntax error (a ${...} that is not a name closed "
+                            "by '}' on its line), so PHP ignores every setting after it"}));
     p = fallbackEnd;
   } else if (arrays_.IsGlobalArray(name)) {
     const TPhpVersions noStart = readOn ? live_.Without(kWithFallback) : live_;
     VersionProblem(noStart, TPhpProblem::Kind::NoStart, line_, false,
-                   LineMessage(line_, {": ${", name, "} names an array, so PHP does not start at "
+                   LineMessage(line_, {": ${", name,
+                                       "} names an array, so PHP does not start at "
                                        "all (it runs out of memory)"}));
   }
   if (mode_ == TMode::Stopped) return false;

@@ -86,11 +86,12 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"bracket_in_a_variable_name", "[PHP]\nk = ${A]B}\n[curl]\n",
                     "PHP 8.3 and later stop reading at line 2: `${A]B}` is a syntax error there "
                     "(a name there holds no `]`)"},
-        RefusedCase{"quote_after_an_escaped_backslash",
-                    "[PHP]\nerror_log = \"C:\\\\logs\\\\\" ; the log\n[curl]\n",
-                    "PHP 7.4 and 8.0 read on past the `\\\\\"` on line 2, which ends a quote only at a "
-                    "line end for them: what they read from there is not known, so the change "
-                    "cannot be verified"}),
+        RefusedCase{
+            "quote_after_an_escaped_backslash",
+            "[PHP]\nerror_log = \"C:\\\\logs\\\\\" ; the log\n[curl]\n",
+            "PHP 7.4 and 8.0 read on past the `\\\\\"` on line 2, which ends a quote only at a "
+            "line end for them: what they read from there is not known, so the change "
+            "cannot be verified"}),
     [](const testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
 
 TEST(MultiLineValue, IsKeptAsItIsAndPhpReadsItExactlyAsBefore) {

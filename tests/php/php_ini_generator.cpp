@@ -68,13 +68,12 @@ const char* const kExpressions[] = {"E_ALL & ~E_DEPRECATED & ~E_STRICT",
 // ${...} of an environment variable that is set, one that is not, and earlier settings; with the
 // fallbacks PHP 8.3 added, which the versions before it take for part of a name.
 const char* const kVariableNames[] = {
-    "HOME",       "NOPE_X",      "k1",        "curl.cainfo", " k3 ",     "a b",
-    "HOME",       "k1",          "NOPE_X",    "k1",          "",         "k1;",
-    "NOPE_X:-fb", "HOME:-x",     "X:-",       ":-a",         "k1:-(x)",  "A]B",
+    "HOME",        "NOPE_X",     "k1",        "curl.cainfo", " k3 ",     "a b",
+    "HOME",        "k1",         "NOPE_X",    "k1",          "",         "k1;",
+    "NOPE_X:-fb",  "HOME:-x",    "X:-",       ":-a",         "k1:-(x)",  "A]B",
     "NOPE_X:-a=b", "NOPE_X:-'q", "k1:-\"q\"", "NOPE_X:-x;y", "k2:- a b "};
-const char* const kQuotedParts[] = {"text",  " sp ", "\\\\", "\\\"", "\\$",     "\\n",
-                                    "'",     ";",    "=",    "$x",   "${HOME}", "${k1}",
-                                    "C:\\x", "(x)",  "\\",   "\t",   "",
+const char* const kQuotedParts[] = {"text", " sp ", "\\\\", "\\\"", "\\$", "\\n", "'", ";", "=",
+                                    "$x", "${HOME}", "${k1}", "C:\\x", "(x)", "\\", "\t", "",
                                     // a \\ escape and then a " that PHP 7.4 and 8.0 read on past
                                     "\\\\\" ", "\\\\\";"};
 const char* const kHeaderParts[] = {"PHP",          "curl",

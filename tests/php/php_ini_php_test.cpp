@@ -197,8 +197,8 @@ std::uint32_t EnvironmentNumber(const char* name, std::uint32_t fallback) {
 void CompareWithPhp(TPhpVersion version, std::size_t count,
                     const std::function<void(const TempDir&, std::size_t)>& run) {
   const std::uint32_t seed = EnvironmentNumber("VELMORA_PHP_INI_SEED", 20250613);
-  std::cout << "PHP " << PhpVersionName(version) << ", seed " << seed
-            << " (VELMORA_PHP_INI_SEED), " << count << " files\n";
+  std::cout << "PHP " << PhpVersionName(version) << ", seed " << seed << " (VELMORA_PHP_INI_SEED), "
+            << count << " files\n";
 
   TempDir dir;
   TPhpIniGenerator generator(seed);
@@ -264,10 +264,9 @@ TEST_P(PhpIniReadingAgainstWasmPhp, ModelReadsEveryGeneratedFileAsThisVersionDoe
     GTEST_SKIP() << "PHP " << PhpVersionName(version) << " for WebAssembly is not installed in "
                  << WasmModules() << " (tools/install-deps installs it where npm is reachable)";
   }
-  CompareWithPhp(version, EnvironmentNumber("VELMORA_PHP_INI_WASM_FILES", 300),
-                 [version](const TempDir& dir, std::size_t count) {
-                   RunWasmPhpOnAll(dir, count, version);
-                 });
+  CompareWithPhp(
+      version, EnvironmentNumber("VELMORA_PHP_INI_WASM_FILES", 300),
+      [version](const TempDir& dir, std::size_t count) { RunWasmPhpOnAll(dir, count, version); });
 }
 
 std::string VersionName(const testing::TestParamInfo<TPhpVersion>& info) {
@@ -279,9 +278,9 @@ std::string VersionName(const testing::TestParamInfo<TPhpVersion>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, PhpIniReadingAgainstWasmPhp,
-                         testing::Values(TPhpVersion::Php74, TPhpVersion::Php80,
-                                         TPhpVersion::Php81, TPhpVersion::Php83,
-                                         TPhpVersion::Php84, TPhpVersion::Php85),
+                         testing::Values(TPhpVersion::Php74, TPhpVersion::Php80, TPhpVersion::Php81,
+                                         TPhpVersion::Php83, TPhpVersion::Php84,
+                                         TPhpVersion::Php85),
                          VersionName);
 
 }  // namespace

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "php/php_value.h"
 #include "ini/ini_file.h"
 #include "ini_lines.h"
+#include "php/php_value.h"
 #include "reliability_support.h"
 
 namespace velmora::test {
