@@ -23,8 +23,11 @@ constexpr TPhpVersions kWithFallback = TPhpVersions::From(TPhpVersion::Php83);
 // `${...}` as the message shows it: its source up to `end`, shortened where long.
 std::string Shown(std::string_view source) {
   constexpr std::size_t kShown = 40;
-  if (source.size() <= kShown) return "`" + std::string(source) + "`";
-  return "`" + std::string(source.substr(0, kShown)) + "...`";
+  std::string shown = "`";
+  shown.append(source.substr(0, kShown));
+  if (source.size() > kShown) shown.append("...");
+  shown.push_back('`');
+  return shown;
 }
 
 }  // namespace
