@@ -72,11 +72,14 @@ void RunPhpOnAll(const TempDir& dir, std::size_t count) {
 // for half the files in turn. The environment is empty but for HOME.
 void RunWasmPhpOnAll(const TempDir& dir, std::size_t count, TPhpVersion version) {
   const auto run = [&](std::size_t from, std::size_t to) {
-    std::string command = "node '" + std::string(kWasmRunner) + "' --modules '" + WasmModules() +
-                          "' --version " + std::string(PhpVersionName(version)) +
-                          " --env HOME=/home/user --code \"$(cat reader.code)\" --";
-    for (std::size_t i = from; i < to; ++i) command += " " + dir.Join(std::to_string(i) + ".ini");
-    return command + " > run" + std::to_string(from) + ".out";
+    std::string command = "node '";
+    command.append(kWasmRunner).append("' --modules '").append(WasmModules());
+    command.append("' --version ").append(PhpVersionName(version));
+    command.append(" --env HOME=/home/user --code \"$(cat reader.code)\" --");
+    for (std::size_t i = from; i < to; ++i) {
+      command.append(" ").append(dir.Join(std::to_string(i) + ".ini"));
+    }
+    return command.append(" > run").append(std::to_string(from)).append(".out");
   };
   WriteFileBytes(dir.Join("reader.code"), kReaderCode);
   const RunResult result = RunProcess(
