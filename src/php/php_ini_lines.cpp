@@ -1,11 +1,18 @@
 // The lines between statements: blank lines, comments, and the start of the next statement; and
 // the one place that reads the commonest lines of a php.ini fast.
-#include <cstring>
-
 #include "php/php_ini_machine.h"
 
 namespace velmora {
 namespace {
+
+// Where the fast reading stops a name: where PHP does, and at the bytes some versions read
+// otherwise in a name (']' and NUL), which the general reading then takes.
+constexpr TByteSet kPlainNameStops = [] {
+  TByteSet set = kNameStops;
+  set[static_cast<unsigned char>(']')] = true;
+  set[0] = true;
+  return set;
+}();
 
 // Bytes PHP rejects where a statement begins.
 constexpr TByteSet kStatementErrors = ByteSet("!\"$&()=^{|}~");
@@ -64,18 +71,15 @@ void TPhpIniMachine::ReadLines() {
 bool TPhpIniMachine::ReadPlainLine() {
   const char* text = piece_.data();
   const std::size_t size = piece_.size();
-  if (In(kNameStops, text[pos_]) || text[pos_] == ' ') return false;
+  if (In(kPlainNameStops, text[pos_]) || text[pos_] == ' ') return false;
   std::size_t p = pos_ + 1;
-  while (p < size && !In(kNameStops, text[p])) ++p;
+  while (p < size && !In(kPlainNameStops, text[p])) ++p;
   std::size_t nameEnd = p;
   while (text[nameEnd - 1] == ' ') --nameEnd;
   const std::string_view name(text + pos_, nameEnd - pos_);
   // A name that may be On, Off... is a syntax error, unless it ends the text; from PHP 8.3 so is
   // one with a ], and one with a NUL byte ends the reading.
-  if (p == size || MayBePhpKeyword(name) || std::memchr(text + pos_, ']', p - pos_) != nullptr ||
-      std::memchr(text + pos_, '\0', p - pos_) != nullptr) {
-    return false;
-  }
+  if (p == size || text[p] == ']' || text[p] == '\0' || MayBePhpKeyword(name)) return false;
   if (text[p] == '\n' || text[p] == '\r') {
     pos_ = p;
     return true;

@@ -391,10 +391,10 @@ std::string TPhpIniMachine::LineMessage(std::size_t line,
   return message;
 }
 
-void TPhpIniMachine::SyntaxError(std::size_t line, std::string_view detail) {
-  Problem(TPhpProblem::Kind::SyntaxError, line, 0, true,
-          LineMessage(
-              line, {" has a syntax error (", detail, "), so PHP ignores every setting after it"}));
+void TPhpIniMachine::SyntaxError(std::size_t line, std::string_view detail, TPhpVersions versions) {
+  VersionProblem(versions, TPhpProblem::Kind::SyntaxError, line, true,
+                 LineMessage(line, {" has a syntax error (", detail,
+                                    "), so PHP ignores every setting after it"}));
 }
 
 void TPhpIniMachine::Unknown(std::size_t line, std::string_view what) {
@@ -402,9 +402,15 @@ void TPhpIniMachine::Unknown(std::size_t line, std::string_view what) {
           LineMessage(line, {": ", what, "; how PHP reads the file from there is not known"}));
 }
 
-void TPhpIniMachine::NoStart(std::size_t line, std::string_view what, std::string_view how) {
-  Problem(TPhpProblem::Kind::NoStart, line, 0, false,
-          LineMessage(line, {": ", what, ", so PHP does not start at all (", how, ")"}));
+void TPhpIniMachine::NoStart(std::size_t line, std::string_view what, std::string_view how,
+                             TPhpVersions versions) {
+  VersionProblem(versions, TPhpProblem::Kind::NoStart, line, false,
+                 LineMessage(line, {": ", what, ", so PHP does not start at all (", how, ")"}));
+}
+
+std::string TPhpIniMachine::NotKnownFromThere(TPhpVersions versions) {
+  return versions.Plural() ? ": what they read from there is not known"
+                           : ": what it reads from there is not known";
 }
 
 void TPhpIniMachine::Problem(TPhpProblem::Kind kind, std::size_t line, std::size_t endLine,

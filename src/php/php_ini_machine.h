@@ -139,9 +139,17 @@ class TPhpIniMachine {
   void Announce(std::string_view name, std::string_view value, bool exact, std::size_t lastLine,
                 std::size_t end);
   static std::string LineMessage(std::size_t line, std::initializer_list<std::string_view> parts);
-  void SyntaxError(std::size_t line, std::string_view detail);
+  // The problems by kind, for every version still reading or for `versions` alone.
+  void SyntaxError(std::size_t line, std::string_view detail) { SyntaxError(line, detail, live_); }
+  void SyntaxError(std::size_t line, std::string_view detail, TPhpVersions versions);
   void Unknown(std::size_t line, std::string_view what);
-  void NoStart(std::size_t line, std::string_view what, std::string_view how);
+  void NoStart(std::size_t line, std::string_view what, std::string_view how) {
+    NoStart(line, what, how, live_);
+  }
+  void NoStart(std::size_t line, std::string_view what, std::string_view how,
+               TPhpVersions versions);
+  // ": what they read from there is not known", ending a message that names `versions`.
+  static std::string NotKnownFromThere(TPhpVersions versions);
   void Problem(TPhpProblem::Kind kind, std::size_t line, std::size_t endLine, bool warns,
                std::string message);
   // A problem that only `versions` meet: where other versions still read, they read on alone.

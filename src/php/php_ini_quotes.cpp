@@ -61,12 +61,10 @@ void TPhpIniMachine::EscapedBackslashBeforeQuote() {
   if (after == piece_.size() || piece_[after] == '\n' || piece_[after] == '\r') return;
   const TPhpVersions readOn = TPhpVersions::Before(TPhpVersion::Php81) & live_;
   if (readOn.Empty()) return;
-  const bool plural = readOn.Plural();
   VersionProblem(readOn, TPhpProblem::Kind::Unknown, line_, false,
-                 readOn.Describe() + (plural ? " read" : " reads") +
-                     " on past the `\\\\\"` on line " + std::to_string(line_) +
-                     ", which ends a quote only at a line end for " + (plural ? "them" : "it") +
-                     ": what " + (plural ? "they read" : "it reads") + " from there is not known");
+                 readOn.Say("read", "reads") + " on past the `\\\\\"` on line " +
+                     std::to_string(line_) + ", which ends a quote only at a line end for " +
+                     (readOn.Plural() ? "them" : "it") + NotKnownFromThere(readOn));
 }
 
 // PHP 7.4 and 8.0 cut a quoted value at a NUL byte, where the later versions keep every byte;
@@ -74,11 +72,9 @@ void TPhpIniMachine::EscapedBackslashBeforeQuote() {
 void TPhpIniMachine::QuotedNulByte() {
   const TPhpVersions cutting = TPhpVersions::Before(TPhpVersion::Php81) & live_;
   if (cutting.Empty()) return;
-  const bool plural = cutting.Plural();
   VersionProblem(cutting, TPhpProblem::Kind::Unknown, line_, false,
-                 cutting.Describe() + (plural ? " cut" : " cuts") + " the quote on line " +
-                     std::to_string(line_) + " at its NUL byte: what " +
-                     (plural ? "they read" : "it reads") + " from there is not known");
+                 cutting.Say("cut", "cuts") + " the quote on line " + std::to_string(line_) +
+                     " at its NUL byte" + NotKnownFromThere(cutting));
 }
 
 void TPhpIniMachine::CloseDouble() {

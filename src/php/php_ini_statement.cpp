@@ -25,8 +25,8 @@ void TPhpIniMachine::ReadName() {
   const std::size_t bracket = region.find(']');
   const std::size_t nul = region.find('\0');
   if (!from83.Empty() && (bracket != std::string_view::npos || nul != std::string_view::npos)) {
-    const std::string stop = from83.Describe() + (from83.Plural() ? " stop" : " stops") +
-                             " reading at line " + std::to_string(line_) + ": ";
+    const std::string stop =
+        from83.Say("stop", "stops") + " reading at line " + std::to_string(line_) + ": ";
     if (nul < bracket) {
       VersionProblem(from83, TPhpProblem::Kind::Unknown, line_, false,
                      stop + "a NUL byte in a name ends the reading there, silently");

@@ -45,19 +45,13 @@ std::size_t TPhpIniMachine::ReadFallbackVariable(std::size_t nameEnd) {
     const std::size_t close = piece_.find_first_of("}\n\r", pos_ + 2);
     if (close != std::string_view::npos && piece_[close] == '}') end = std::max(end, close + 1);
     const std::string shown = Shown(piece_.substr(pos_, end - pos_));
-    std::string message = versions.Describe();
-    if (kind == TPhpProblem::Kind::SyntaxError) {
-      message += (versions.Plural() ? " stop" : " stops") + std::string(" reading at line ") +
-                 std::to_string(line_) + ": " + shown + " is a syntax error there (" +
-                 std::string(why) + ")";
-    } else {
-      message += (versions.Plural() ? " read " : " reads ") + shown + " on line " +
-                 std::to_string(line_) + " as a name with a fallback, " + std::string(why) +
-                 ": what " + (versions.Plural() ? "they read" : "it reads") +
-                 " from there is not known";
-    }
-    VersionProblem(versions, kind, line_, kind == TPhpProblem::Kind::SyntaxError,
-                   std::move(message));
+    const std::string message =
+        kind == TPhpProblem::Kind::SyntaxError
+            ? versions.Say("stop", "stops") + " reading at line " + std::to_string(line_) + ": " +
+                  shown + " is a syntax error there (" + std::string(why) + ")"
+            : versions.Say("read", "reads") + " " + shown + " on line " + std::to_string(line_) +
+                  " as a name with a fallback, " + std::string(why) + NotKnownFromThere(versions);
+    VersionProblem(versions, kind, line_, kind == TPhpProblem::Kind::SyntaxError, message);
     return std::string_view::npos;
   };
   if (name.find(']') != std::string_view::npos) {
@@ -104,22 +98,15 @@ bool TPhpIniMachine::ReadVariable(TTarget target) {
   const std::size_t fallbackEnd = ReadFallbackVariable(p);
   const bool readOn =
       fallbackEnd != std::string_view::npos && name.find(":-") != std::string_view::npos;
+  // Where 8.3 and later read a fallback on, only the versions before them meet what follows.
+  const TPhpVersions nameReaders = readOn ? live_.Without(kWithFallback) : live_;
   if (p == pos_ + 2 || p == piece_.size() || piece_[p] != '}') {
-    if (!readOn) {
-      SyntaxError(line_, "a ${...} that is not a name closed by '}' on its line");
-      return false;
-    }
-    VersionProblem(
-        live_.Without(kWithFallback), TPhpProblem::Kind::SyntaxError, line_, true,
-        LineMessage(line_, {" has a syntax error (a ${...} that is not a name closed "
-                            "by '}' on its line), so PHP ignores every setting after it"}));
+    SyntaxError(line_, "a ${...} that is not a name closed by '}' on its line", nameReaders);
+    if (!readOn) return false;
     p = fallbackEnd;
   } else if (arrays_.IsGlobalArray(name)) {
-    const TPhpVersions noStart = readOn ? live_.Without(kWithFallback) : live_;
-    VersionProblem(noStart, TPhpProblem::Kind::NoStart, line_, false,
-                   LineMessage(line_, {": ${", name,
-                                       "} names an array, so PHP does not start at "
-                                       "all (it runs out of memory)"}));
+    NoStart(line_, "${" + std::string(name) + "} names an array", "it runs out of memory",
+            nameReaders);
   }
   if (mode_ == TMode::Stopped) return false;
   if (target == TTarget::Key) {

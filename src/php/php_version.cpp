@@ -43,6 +43,10 @@ std::string TPhpVersions::Describe() const {
   return text;
 }
 
+std::string TPhpVersions::Say(std::string_view plural, std::string_view singular) const {
+  return Describe() + " " + std::string(Plural() ? plural : singular);
+}
+
 bool TPhpVersions::Plural() const {
   unsigned count = 0;
   for (unsigned bits = bits_; bits != 0; bits &= bits - 1) ++count;

@@ -49,6 +49,8 @@ class TPhpVersions {
   std::string Describe() const;
   // True when Describe() names more than one version, for the verb that follows.
   bool Plural() const;
+  // Describe() and the verb that agrees with it: Say("stop", "stops").
+  std::string Say(std::string_view plural, std::string_view singular) const;
 
  private:
   constexpr explicit TPhpVersions(unsigned bits) : bits_(bits) {}
