@@ -127,31 +127,17 @@ TPhpIniOutcome ReadPhpIni(std::string_view text, TPhpVersion version) {
 }
 
 void TPhpEveryVersionGlobals::OnProblem(const TPhpProblem& problem) {
-  const bool stops = problem.kind != TPhpProblem::Kind::QuoteRunsOn;
-  if (!stops || problem.versions == reading_) {
-    // Every version still reading meets it.
-    alike_.OnProblem(problem);
-    if (stops) EndFor(problem.versions, alike_);
-    return;
-  }
-  // Only some meet it: they end with what the others read on from.
-  TPhpGlobals theirs = alike_;
-  theirs.OnProblem(problem);
-  EndFor(problem.versions, theirs);
-}
-
-void TPhpEveryVersionGlobals::EndFor(TPhpVersions ended, const TPhpGlobals& globals) {
-  for (std::size_t v = 0; v < kPhpVersionCount; ++v) {
-    if (ended.Has(static_cast<TPhpVersion>(v))) outcomes_[v] = TPhpGlobals(globals).TakeOutcome();
-  }
-  reading_ = reading_.Without(ended);
+  split_.OnProblem(problem,
+                   [](TPhpGlobals& globals, const TPhpProblem& met) { globals.OnProblem(met); });
 }
 
 TPhpIniOutcomes TPhpEveryVersionGlobals::TakeOutcomes() && {
+  std::array<TPhpGlobals, kPhpVersionCount> globals = std::move(split_).Take();
+  TPhpIniOutcomes outcomes;
   for (std::size_t v = 0; v < kPhpVersionCount; ++v) {
-    if (reading_.Has(static_cast<TPhpVersion>(v))) outcomes_[v] = TPhpGlobals(alike_).TakeOutcome();
+    outcomes[v] = std::move(globals[v]).TakeOutcome();
   }
-  return std::move(outcomes_);
+  return outcomes;
 }
 
 TPhpIniOutcomes ReadPhpIniEveryVersion(std::string_view text) {

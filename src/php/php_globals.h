@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "php/php_ini_reading.h"
+#include "php/php_version_split.h"
 
 namespace velmora {
 
@@ -94,18 +95,15 @@ using TPhpIniOutcomes = std::array<TPhpIniOutcome, kPhpVersionCount>;
 // stops early.
 class TPhpEveryVersionGlobals : public TPhpIniListener {
  public:
-  void OnSection(const TPhpSection& section) override { alike_.OnSection(section); }
-  void OnAssignment(const TPhpAssignment& assignment) override { alike_.OnAssignment(assignment); }
+  void OnSection(const TPhpSection& section) override { split_.Alike().OnSection(section); }
+  void OnAssignment(const TPhpAssignment& assignment) override {
+    split_.Alike().OnAssignment(assignment);
+  }
   void OnProblem(const TPhpProblem& problem) override;
   TPhpIniOutcomes TakeOutcomes() &&;
 
  private:
-  // The versions `ended` end with `globals` as they stand now.
-  void EndFor(TPhpVersions ended, const TPhpGlobals& globals);
-
-  TPhpGlobals alike_{TPhpVersions::All()};
-  TPhpVersions reading_ = TPhpVersions::All();
-  TPhpIniOutcomes outcomes_;
+  TPhpVersionSplit<TPhpGlobals> split_{TPhpGlobals(TPhpVersions::All())};
 };
 
 // What each version ends with after reading a whole text, from one reading.

@@ -187,10 +187,14 @@ void AppendPhpInteger(std::string& out, std::int32_t value) {
   while (n > 0) out += digits[--n];
 }
 
+bool PhpHeaderScopes(std::string_view name) {
+  return name.size() > 4 &&
+         (EqualNoCase(name.substr(0, 4), "path") || EqualNoCase(name.substr(0, 4), "host"));
+}
+
 std::optional<std::string> PhpHeaderScope(std::string_view name) {
-  if (name.size() <= 4) return std::nullopt;
+  if (!PhpHeaderScopes(name)) return std::nullopt;
   const bool path = EqualNoCase(name.substr(0, 4), "path");
-  if (!path && !EqualNoCase(name.substr(0, 4), "host")) return std::nullopt;
   std::string_view rest = name.substr(4);
   while (!rest.empty() && (rest[0] == '=' || rest[0] == ' ' || rest[0] == '\t')) {
     rest.remove_prefix(1);

@@ -56,6 +56,9 @@ std::optional<std::int64_t> PhpIntegerKey(std::string_view key);
 // PHP's decimal text of `value`, appended to `out`.
 void AppendPhpInteger(std::string& out, std::int32_t value);
 
+// True for the name of a PATH/HOST header: one that begins with PATH or HOST, in any letter case,
+// and is longer than that. Every line after such a header applies to that path or host only.
+bool PhpHeaderScopes(std::string_view name);
 // For the name of a PATH/HOST header, what PHP files the settings after it under; nothing for an
 // ordinary header.
 std::optional<std::string> PhpHeaderScope(std::string_view name);
