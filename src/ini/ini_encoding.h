@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "ini/ini_file.h"
+#include "ini/ini_types.h"
 
 namespace velmora {
 

@@ -249,15 +249,7 @@ void TCustomIniFile::SetText(std::string text) {
 void TCustomIniFile::TakeSavedLayout() const {
   if (!saved_) return;
   TLayoutText layout;
-  EmitLayout(text_, edits_, layout);
-  // The text is what the save wrote, the empty line it may put first included.
-  if (NeedsMarkGuard(layout.text, withBom_)) {
-    layout.text.insert(0, kLineBreak);
-    for (TVerbatimLines& lines : layout.verbatim) {
-      lines.begin += kLineBreak.size();
-      lines.end += kLineBreak.size();
-    }
-  }
+  EmitLayout(text_, edits_, withBom_, layout);
   storage_.reset();
   ownedText_ = std::move(layout.text);
   text_ = ownedText_;

@@ -1,10 +1,12 @@
 #pragma once
 // Document to text: the one fixed layout every save writes.
 
+#include <string>
 #include <string_view>
 #include <vector>
 
-#include "ini/ini_file.h"
+#include "ini/ini_encoding.h"
+#include "ini/ini_types.h"
 #include "ini/ini_walk.h"
 
 namespace velmora {
@@ -45,7 +47,7 @@ void EmitEntry(const TIniFileKey& entry, std::size_t source, Sink&& sink) {
   if (IsCommentLine(entry.KeyName)) {
     sink(TLayoutLine{entry.KeyName, {}, {}, false, source});
   } else if (entry.Loose) {
-    // PHP reads a bare word, but stops at a line that begins with '='.
+    // A loose line is written as it stood, trimmed: it holds no '=' to lay out.
     sink(TLayoutLine{entry.KeyValue, {}, {}, false, source});
   } else {
     sink(TLayoutLine{entry.KeyName, "=", entry.KeyValue, false, source});
@@ -99,10 +101,23 @@ class TLayoutVisitor final : public TDocumentVisitor {
   std::size_t written_ = 0;  // the runs before this one are written
 };
 
-// Hands every line of the layout of `text` with `edits` to `sink`, in order.
+// Hands every line of the layout of `text` with `edits` to `sink`, in order. Written without a
+// mark (`withBom` false), a layout that begins with the bytes of one (a line that had blank lines
+// or blanks ahead of it) would read back as marked text of another encoding: an empty line first
+// keeps it what it is.
 template <typename Sink>
-void EmitLayout(std::string_view text, const TIniEdits& edits, Sink&& sink) {
-  TLayoutVisitor<Sink> visitor(text, edits.verbatim, sink);
+void EmitLayout(std::string_view text, const TIniEdits& edits, bool withBom, Sink&& sink) {
+  bool first = true;
+  auto guarded = [&first, withBom, &sink](const TLayoutLine& line) {
+    if (first) {
+      first = false;
+      std::string start;
+      start.append(line.first).append(line.second).append(line.third).append(kLineBreak);
+      if (NeedsMarkGuard(start, withBom)) sink(TLayoutLine{});
+    }
+    sink(line);
+  };
+  TLayoutVisitor<decltype(guarded)> visitor(text, edits.verbatim, guarded);
   WalkDocument(text, edits, visitor);
 }
 

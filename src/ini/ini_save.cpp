@@ -71,7 +71,6 @@ class TLayoutWriter {
         encoding_(encoding),
         ansiCodePage_(AnsiCodePage()),
         converted_(!IsSameCodePage(encoding, ansiCodePage_)),
-        withBom_(withBom),
         path_(path),
         check_(check),
         firstPiece_(std::clamp(expectedSize, kFirstPiece, kPieceSize)) {
@@ -129,16 +128,6 @@ class TLayoutWriter {
   void Flush() {
     if (used_ == 0) return;
     std::string_view piece(buffer_.get(), used_);
-    std::string guarded;
-    // A text that begins with the bytes of a byte-order mark (a line that had blank lines or
-    // blanks ahead of it) would be read back as marked text of another encoding; an empty line
-    // first keeps it what it is. A piece holds whole lines, each ending in CR LF, which no mark
-    // holds, so the first piece tells.
-    if (first_ && NeedsMarkGuard(piece, withBom_)) {
-      guarded.append(kLineBreak).append(piece);
-      piece = guarded;
-    }
-    first_ = false;
     if (check_ != nullptr) check_->Read(piece);
     if (converted_) {
       encoded_.clear();
@@ -156,8 +145,6 @@ class TLayoutWriter {
   const TEncoding& encoding_;
   const std::uint32_t ansiCodePage_;
   const bool converted_;
-  const bool withBom_;
-  bool first_ = true;
   const std::string& path_;
   TSaveCheck* const check_;
   const std::size_t firstPiece_;
@@ -207,18 +194,13 @@ std::string TCustomIniFile::TextToSave() const {
 }
 
 std::size_t TCustomIniFile::SourceOfSavedLine(std::size_t number) const {
-  // Counts the lines as a save hands them to its check, the empty line it may put first included.
+  // Counts the lines as a save hands them to its check.
   struct TLineCounter {
     std::size_t wanted;
-    bool withBom;
     std::size_t count = 0;
     std::size_t found = kNoOffset;
 
     void operator()(const TLayoutLine& line) {
-      if (count == 0) {
-        const std::string start = std::string(line.first).append(line.second).append(kLineBreak);
-        if (NeedsMarkGuard(start, withBom)) ++count;
-      }
       if (!line.verbatim || line.first.empty()) {
         if (++count == wanted) found = line.source;
         return;
@@ -229,8 +211,8 @@ std::size_t TCustomIniFile::SourceOfSavedLine(std::size_t number) const {
         if (++count == wanted) found = line.source + begin;
       }
     }
-  } counter{number, withBom_};
-  EmitLayout(Text(), edits_, counter);
+  } counter{number};
+  EmitLayout(Text(), edits_, withBom_, counter);
   return counter.found;
 }
 
@@ -240,7 +222,7 @@ void TCustomIniFile::WriteLayout(TStream& stream, TSaveCheck* check) const {
   const std::string_view text = Text();
   TLayoutWriter writer(stream, *encoding, withBom_, documentPath_, check,
                        text.size() + text.size() / 8 + 256);
-  EmitLayout(text, edits_, writer);
+  EmitLayout(text, edits_, withBom_, writer);
   writer.Finish();
 }
 
@@ -275,8 +257,8 @@ void TIniFile::Save(TSaveCheck* check) {
       // The user knows the document, not the temporary name.
       throw EFCreateError(FormatMessage(kCreateError, documentPath_, ReasonOf(e, temporaryPath)));
     }
-    // Set on the open file before its content: who may read and write php.ini stays as it was,
-    // for the new text too from its first byte on, or the save fails.
+    // Set on the open file before its content: who may read and write the document stays as it
+    // was, for the new text too from its first byte on, or the save fails.
     if (const int code = CopyAccessRights(target, *stream); code != 0) {
       throw EFCreateError(FormatMessage(kCreateError, documentPath_, SystemErrorText(code)));
     }

@@ -45,7 +45,7 @@ class TWalk {
       } else {
         if (!AppendedAhead(offset)) return;
         if (AddedSectionDue(offset)) {
-          // Added ahead of a line that is no header here (PHP may read it as one: "[PATH=/x] ;
+          // Added ahead of a line that is no header here (the caller may take it for one: "[x] ;
           // note"); the lines from there on are the last added section's, as a new reading of
           // the laid-out text finds them.
           if (!EndSection() || !AddSectionsBefore(offset)) return;

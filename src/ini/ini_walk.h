@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "ini/ini_edits.h"
-#include "ini/ini_file.h"
+#include "ini/ini_types.h"
 
 namespace velmora {
 
