@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
-#include "app/cert_settings.h"
-#include "app/patch_check.h"
-#include "app/patch_document.h"
+#include "patch/cert_settings.h"
+#include "patch/laid_out_reading.h"
+#include "patch/patch_document.h"
 #include "ini/ini_encoding.h"
 #include "ini/ini_file.h"
 #include "ini/ini_text.h"

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "app/backup_copy.h"
-#include "app/patch_document.h"
+#include "patch/patch_document.h"
 #include "ini/ini_file.h"
 #include "php/php_value.h"
 #include "platform/exceptions.h"

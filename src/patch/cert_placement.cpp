@@ -1,62 +1,21 @@
-#include "app/cert_settings.h"
+#include "patch/cert_placement.h"
 
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <vector>
 
 #include "ini/ini_walk.h"
+#include "patch/cert_settings.h"
+#include "php/php_line_shape.h"
 
 namespace velmora {
 namespace {
 
-constexpr std::size_t kSettings = std::size(kCertSettings);
-
 // True for a line whose reading by PHP the layout would change by trimming the blanks at its
-// start: PHP takes spaces ahead of '[' as a name with an empty start (no header), and takes a bare
-// on/off word as a name only after a space (else it is a syntax error).
+// start.
 bool TrimmingChangesPhpReading(std::string_view line) {
-  if (line.empty() || line[0] != ' ') return false;
-  const std::string_view t = TrimBlanks(line);
-  if (!t.empty() && t[0] == '[') return true;
-  const std::string_view name = TrimBlanks(t.substr(0, t.find_first_of("=[\t;")));
-  for (std::string_view word : {"on", "off", "yes", "no", "true", "false", "none", "null"}) {
-    if (NamesMatch(name, word)) return true;
-  }
-  return false;
-}
-
-// True for a line that is no header of the document but one PHP reads as a scoping header: a
-// header with a comment after it, "[PATH=/www] ; note", or a quoted one, "[\"HOST=x\"]". Where the
-// lines alone tell the scope, such a line starts it: settings placed after it would apply to that
-// path or host only. A line with more after its ']' ("[PATH=/w]\"") may close a quoted value
-// instead, and is taken for no header.
-bool OpensAScope(std::string_view line) {
-  std::string_view t = TrimBlanks(line);
-  if (t.empty() || t[0] != '[') return false;
-  t.remove_prefix(1);
-  std::string_view name;
-  if (!t.empty() && (t[0] == '"' || t[0] == '\'')) {
-    const std::size_t close = t.find(t[0], 1);
-    if (close == std::string_view::npos || close + 1 >= t.size() || t[close + 1] != ']') {
-      return false;
-    }
-    name = t.substr(1, close - 1);
-    t.remove_prefix(close + 2);
-  } else {
-    const std::size_t close = t.find(']');
-    if (close == std::string_view::npos) return false;
-    name = t.substr(0, close);
-    t.remove_prefix(close + 1);
-  }
-  t = TrimBlanks(t);
-  return (t.empty() || t[0] == ';') && IsScopingSectionName(name);
-}
-
-bool IsCertKey(std::string_view name) {
-  for (const TCertSetting& setting : kCertSettings) {
-    if (name == setting.key) return true;
-  }
-  return false;
+  return !line.empty() && line[0] == ' ' && PhpReadsOtherwiseAfterASpace(TrimBlanks(line));
 }
 
 // Where a setting goes, as the walk finds it.
@@ -68,19 +27,20 @@ struct TSettingSite {
   bool inSection = false;              // the walk is in that section now
 };
 
-// One walk over the document that finds the site of every setting ahead of the scope, and, where
-// no outline is given, the outline the lines give; and, all through, the lines to keep untrimmed.
+// One walk over the document that finds the site of every setting ahead of the scope and, all
+// through, the lines to keep untrimmed.
 class TSiteFinder final : public TDocumentVisitor {
  public:
-  TSiteFinder(std::array<TSettingSite, kSettings>& sites, TPhpReadingOutline& outline,
-              std::size_t findFrom, const std::vector<TVerbatimLines>& kept,
-              std::vector<TVerbatimLines>& untrimmed)
-      : sites_(sites), outline_(outline), findFrom_(findFrom), kept_(kept), untrimmed_(untrimmed) {}
+  TSiteFinder(const TCustomIniFile& document, const TPhpReadingOutline& outline)
+      : outline_(outline), insideAValue_(document.KeptRuns(), outline) {}
+
+  std::array<TSettingSite, kCertSettingCount> sites;
+  std::vector<TVerbatimLines> untrimmed;  // lines to keep as they stand
 
   bool Section(const TWalkSection& section) override {
     KeepUntrimmedIfNeeded(section.ref.textOffset, section.line);
-    if (pastScope_ || InsideAValue(section.ref.textOffset)) return true;
-    for (TSettingSite& site : sites_) {
+    if (pastScope_ || insideAValue_.Holds(section.ref.textOffset)) return true;
+    for (TSettingSite& site : sites) {
       if (site.inSection && section.ref.InText()) site.sectionEnd = section.ref.textOffset;
       site.inSection = false;
     }
@@ -89,14 +49,8 @@ class TSiteFinder final : public TDocumentVisitor {
       pastScope_ = true;
       return true;
     }
-    if (Finds(section.ref.textOffset) && section.kind == TSectionKind::Header &&
-        (IsScopingSectionName(section.name) || OpensAScope(section.line))) {
-      outline_.scopeStart = section.ref.textOffset;
-      pastScope_ = true;
-      return true;
-    }
-    for (std::size_t i = 0; i < kSettings; ++i) {
-      TSettingSite& site = sites_[i];
+    for (std::size_t i = 0; i < kCertSettingCount; ++i) {
+      TSettingSite& site = sites[i];
       if (!site.section && section.kind == TSectionKind::Header &&
           NamesMatch(section.name, kCertSettings[i].section)) {
         site.section = section.ref;
@@ -108,71 +62,41 @@ class TSiteFinder final : public TDocumentVisitor {
 
   bool Entry(const TWalkEntry& entry) override {
     KeepUntrimmedIfNeeded(entry.ref.textOffset, entry.line);
-    if (pastScope_ || InsideAValue(entry.ref.textOffset)) return true;
+    if (pastScope_ || insideAValue_.Holds(entry.ref.textOffset)) return true;
     if (entry.ref.InText() && entry.ref.textOffset >= outline_.scopeStart) {
       ScopeWithinSection();
       return true;
     }
-    const TIniFileKey& key = entry.entry;
-    for (std::size_t i = 0; i < kSettings; ++i) {
-      TSettingSite& site = sites_[i];
-      if (site.inSection && !site.entry && NamesMatch(key.KeyName, kCertSettings[i].key)) {
+    for (std::size_t i = 0; i < kCertSettingCount; ++i) {
+      TSettingSite& site = sites[i];
+      if (site.inSection && !site.entry && NamesMatch(entry.entry.KeyName, kCertSettings[i].key)) {
         site.entry = entry.ref;
-        site.exact = key.KeyName == kCertSettings[i].key;
+        site.exact = entry.entry.KeyName == kCertSettings[i].key;
       }
-    }
-    if (!Finds(entry.ref.textOffset)) return true;
-    if (OpensAScope(entry.line)) {
-      outline_.scopeStart = entry.ref.textOffset;
-      ScopeWithinSection();
-    } else if (!key.Loose && IsCertKey(key.KeyName)) {
-      outline_.assignments.push_back({key.KeyName, entry.ref.textOffset});
     }
     return true;
   }
 
  private:
-  // True for a line of the text from which the document's own lines tell the outline.
-  bool Finds(std::size_t offset) const { return offset != kNoOffset && offset >= findFrom_; }
-
   // The scope begins at a line that is no header of the document ("[PATH=/x] ; note"), inside a
   // section. A key appended to that section goes ahead of that line: after it, it would land in
   // the scope.
   void ScopeWithinSection() {
     pastScope_ = true;
-    for (TSettingSite& site : sites_) {
+    for (TSettingSite& site : sites) {
       if (!site.inSection) continue;
       site.inSection = false;
       site.sectionEnd = outline_.scopeStart;
     }
   }
 
-  // True for a line of the text after the first line of a value (or header) that runs over
-  // several lines: PHP reads it as part of that value, so a header or setting there is none.
-  // The values kept as they stand are the document's kept runs; the certificate settings' own
-  // are in the outline.
-  bool InsideAValue(std::size_t offset) {
-    if (offset == kNoOffset) return false;
-    while (nextKept_ < kept_.size() && kept_[nextKept_].end <= offset) ++nextKept_;
-    if (nextKept_ < kept_.size() && kept_[nextKept_].begin < offset) return true;
-    return std::any_of(outline_.assignments.begin(), outline_.assignments.end(),
-                       [offset](const TPhpReadingOutline::TAssignment& assignment) {
-                         return assignment.end != kNoOffset && assignment.line < offset &&
-                                offset < assignment.end;
-                       });
-  }
-
   void KeepUntrimmedIfNeeded(std::size_t offset, std::string_view line) {
-    if (TrimmingChangesPhpReading(line)) untrimmed_.push_back({offset, offset + line.size()});
+    if (TrimmingChangesPhpReading(line)) untrimmed.push_back({offset, offset + line.size()});
   }
 
-  std::array<TSettingSite, kSettings>& sites_;
-  TPhpReadingOutline& outline_;
-  std::size_t findFrom_;  // the first offset where the lines tell the outline; kNoOffset: none
-  const std::vector<TVerbatimLines>& kept_;  // the document's runs kept as they stand
-  std::size_t nextKept_ = 0;                 // the first of them that may hold a line to come
-  std::vector<TVerbatimLines>& untrimmed_;   // lines to keep as they stand
-  bool pastScope_ = false;                   // the walk has reached the scope's first line
+  const TPhpReadingOutline& outline_;
+  TLinesInsideValues insideAValue_;
+  bool pastScope_ = false;  // the walk has reached the scope's first line
 };
 
 // The offset at which the line after the one starting at `line` starts.
@@ -222,22 +146,14 @@ std::vector<TVerbatimLines> KeepOrReplaceLongValues(TCustomIniFile& document,
 
 }  // namespace
 
-bool IsScopingSectionName(std::string_view name) {
-  return name.size() > 4 &&
-         (NamesMatch(name.substr(0, 4), "PATH") || NamesMatch(name.substr(0, 4), "HOST"));
-}
-
 void PlaceCertSettings(TCustomIniFile& document, std::string_view value,
-                       const TPhpReadingOutline* given) {
-  std::array<TSettingSite, kSettings> sites;
-  std::vector<std::size_t> set;  // the text lines that get the value
-  TPhpReadingOutline outline = given != nullptr ? *given : TPhpReadingOutline{};
-  std::vector<TVerbatimLines> untrimmed;
-  TSiteFinder finder(sites, outline, given != nullptr ? outline.knownUntil : 0, document.KeptRuns(),
-                     untrimmed);
+                       const TPhpReadingOutline& outline) {
+  TSiteFinder finder(document, outline);
   document.Walk(finder);
+  std::array<TSettingSite, kCertSettingCount>& sites = finder.sites;
+  std::vector<std::size_t> set;  // the text lines that get the value
 
-  for (std::size_t i = 0; i < kSettings; ++i) {
+  for (std::size_t i = 0; i < kCertSettingCount; ++i) {
     const TCertSetting& setting = kCertSettings[i];
     TSettingSite& site = sites[i];
     if (!site.section) site.section = document.AddSection(setting.section, outline.scopeStart);
@@ -270,7 +186,7 @@ void PlaceCertSettings(TCustomIniFile& document, std::string_view value,
   }
   const std::vector<TVerbatimLines> leftOut = KeepOrReplaceLongValues(document, outline, set);
   // A line kept untrimmed among those of an old value left out goes with them.
-  for (const TVerbatimLines& lines : untrimmed) {
+  for (const TVerbatimLines& lines : finder.untrimmed) {
     const bool gone = std::any_of(leftOut.begin(), leftOut.end(), [&](const TVerbatimLines& run) {
       return lines.begin < run.end && run.begin < lines.end;
     });

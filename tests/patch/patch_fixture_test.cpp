@@ -8,7 +8,7 @@
 #include <optional>
 #include <utility>
 
-#include "app/patch_document.h"
+#include "patch/patch_document.h"
 #include "php/php_value.h"
 #include "fixture_table.h"
 #include "ini/ini_encoding.h"
