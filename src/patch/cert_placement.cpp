@@ -144,45 +144,47 @@ std::vector<TVerbatimLines> KeepOrReplaceLongValues(TCustomIniFile& document,
   return leftOut;
 }
 
+// Sets one setting at its site and at every assignment of its exact name PHP reads after it, and
+// adds the exact key where PHP would read none. Notes in `set` the text lines that get the value.
+void PlaceSetting(TCustomIniFile& document, const TCertSetting& setting, TSettingSite& site,
+                  const TPhpReadingOutline& outline, std::string_view value,
+                  std::vector<std::size_t>& set) {
+  if (!site.section) site.section = document.AddSection(setting.section, outline.scopeStart);
+  // Lines from here on come after the setting: after the entry found, else after the section's
+  // last line, where the key is added (an added section stands right ahead of the scope).
+  const std::size_t later = site.entry && site.entry->InText() ? site.entry->textOffset + 1
+                            : site.section->InText()           ? site.sectionEnd
+                                                               : outline.scopeStart;
+  bool overridden = false;
+  for (const TPhpReadingOutline::TAssignment& assignment : outline.assignments) {
+    if (assignment.name != setting.key) continue;
+    if (assignment.line < later && !assignment.stopsReading) continue;
+    document.SetEntryValue(TEntryRef{assignment.line, {}, kNoOffset}, value);
+    set.push_back(assignment.line);
+    overridden = overridden || assignment.line >= later;
+  }
+  // A key added to a section goes ahead of the line that ends it: its next header, or the line
+  // where the scope begins among its lines.
+  const std::size_t aheadOf = site.sectionEnd;
+  if (!site.entry) {
+    document.AppendEntry(*site.section, setting.key, value, aheadOf);
+    return;
+  }
+  document.SetEntryValue(*site.entry, value);
+  if (site.entry->InText()) set.push_back(site.entry->textOffset);
+  // PHP never reads a name in other letters; it reads the exact key added beside it.
+  if (!site.exact && !overridden) document.AppendEntry(*site.section, setting.key, value, aheadOf);
+}
+
 }  // namespace
 
 void PlaceCertSettings(TCustomIniFile& document, std::string_view value,
                        const TPhpReadingOutline& outline) {
   TSiteFinder finder(document, outline);
   document.Walk(finder);
-  std::array<TSettingSite, kCertSettingCount>& sites = finder.sites;
   std::vector<std::size_t> set;  // the text lines that get the value
-
   for (std::size_t i = 0; i < kCertSettingCount; ++i) {
-    const TCertSetting& setting = kCertSettings[i];
-    TSettingSite& site = sites[i];
-    if (!site.section) site.section = document.AddSection(setting.section, outline.scopeStart);
-    // Lines from here on come after the setting: after the entry found, else after the section's
-    // last line, where the key is added (an added section stands right ahead of the scope).
-    const std::size_t later = site.entry && site.entry->InText() ? site.entry->textOffset + 1
-                              : site.section->InText()           ? site.sectionEnd
-                                                                 : outline.scopeStart;
-    bool overridden = false;
-    for (const TPhpReadingOutline::TAssignment& assignment : outline.assignments) {
-      if (assignment.name != setting.key) continue;
-      if (assignment.line < later && !assignment.stopsReading) continue;
-      document.SetEntryValue(TEntryRef{assignment.line, {}, kNoOffset}, value);
-      set.push_back(assignment.line);
-      overridden = overridden || assignment.line >= later;
-    }
-    // A key added to a section goes ahead of the line that ends it: its next header, or the line
-    // where the scope begins among its lines.
-    const std::size_t aheadOf = site.sectionEnd;
-    if (!site.entry) {
-      document.AppendEntry(*site.section, setting.key, value, aheadOf);
-      continue;
-    }
-    document.SetEntryValue(*site.entry, value);
-    if (site.entry->InText()) set.push_back(site.entry->textOffset);
-    // PHP never reads a name in other letters; it reads the exact key added beside it.
-    if (!site.exact && !overridden) {
-      document.AppendEntry(*site.section, setting.key, value, aheadOf);
-    }
+    PlaceSetting(document, kCertSettings[i], finder.sites[i], outline, value, set);
   }
   const std::vector<TVerbatimLines> leftOut = KeepOrReplaceLongValues(document, outline, set);
   // A line kept untrimmed among those of an old value left out goes with them.
