@@ -92,8 +92,8 @@ std::uint32_t Fnv1a(std::string_view bytes) {
 bool CanTellEvery(const TPhpIniOutcomes& outcomes) {
   for (const TPhpIniOutcome& outcome : outcomes) {
     for (const TPhpProblem& problem : outcome.problems) {
-      if (problem.kind == TPhpProblem::Kind::Unknown ||
-          problem.kind == TPhpProblem::Kind::NoStart) {
+      if (problem.kind == TPhpProblem::TKind::Unknown ||
+          problem.kind == TPhpProblem::TKind::NoStart) {
         return false;
       }
     }

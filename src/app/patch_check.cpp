@@ -171,7 +171,7 @@ std::string NewWarningRefusal(std::string_view oldText) {
 
 // The refusal for a text whose change the model cannot verify.
 std::string UnverifiableRefusal(const TPhpProblem& problem) {
-  if (problem.kind == TPhpProblem::Kind::NoStart) return problem.message;
+  if (problem.kind == TPhpProblem::TKind::NoStart) return problem.message;
   return problem.message + ", so the change cannot be verified";
 }
 
@@ -307,14 +307,14 @@ void TTextReader::OnAssignment(const TPhpAssignment& assignment) {
 void TTextReader::OnProblem(const TPhpProblem& problem) {
   // The quote never closed lies in a certificate setting's value, which the patch replaces.
   std::vector<TPhpReadingOutline::TAssignment>& assignments = reading_.outline.assignments;
-  if (!outlineEnded_ && problem.kind == TPhpProblem::Kind::UnclosedQuote && !assignments.empty() &&
+  if (!outlineEnded_ && problem.kind == TPhpProblem::TKind::UnclosedQuote && !assignments.empty() &&
       lastCertLines_.first <= problem.line && problem.line <= lastCertLines_.second) {
     assignments.back().end = kNoOffset;
     assignments.back().stopsReading = true;
   }
-  if (problem.kind == TPhpProblem::Kind::QuoteRunsOn) return Meet(alike_, problem);
-  const bool astray = problem.kind == TPhpProblem::Kind::SyntaxError ||
-                      problem.kind == TPhpProblem::Kind::UnclosedQuote;
+  if (problem.kind == TPhpProblem::TKind::QuoteRunsOn) return Meet(alike_, problem);
+  const bool astray = problem.kind == TPhpProblem::TKind::SyntaxError ||
+                      problem.kind == TPhpProblem::TKind::UnclosedQuote;
   if (astray && stopLine_ == 0) stopLine_ = problem.line;
   outlineEnded_ = true;
   if (problem.versions == stillReading_) {
@@ -330,7 +330,7 @@ void TTextReader::OnProblem(const TPhpProblem& problem) {
 void TTextReader::Meet(TVersionReading& reading, const TPhpProblem& problem) {
   if (!reading.problem) reading.problem = problem;
   const bool unverifiable =
-      problem.kind == TPhpProblem::Kind::Unknown || problem.kind == TPhpProblem::Kind::NoStart;
+      problem.kind == TPhpProblem::TKind::Unknown || problem.kind == TPhpProblem::TKind::NoStart;
   if (unverifiable && !reading.unverifiable) reading.unverifiable = problem;
   if (problem.warns) reading.warns = true;
 }
@@ -454,10 +454,10 @@ std::string TPhpReadingCheck::VersionRefusal(TPhpVersion version, const TVersion
   // the last line, which the layout ends, is the cause.
   if (after.warns && !before.warns) {
     const std::string_view text = document_.Text();
-    const TPhpProblem::Kind kind =
-        before.problem ? before.problem->kind : TPhpProblem::Kind::Unknown;
-    const bool quoteAstray = kind == TPhpProblem::Kind::UnclosedQuote ||
-                             (kind == TPhpProblem::Kind::QuoteRunsOn && EndsWithLineEnd(text));
+    const TPhpProblem::TKind kind =
+        before.problem ? before.problem->kind : TPhpProblem::TKind::Unknown;
+    const bool quoteAstray = kind == TPhpProblem::TKind::UnclosedQuote ||
+                             (kind == TPhpProblem::TKind::QuoteRunsOn && EndsWithLineEnd(text));
     return quoteAstray ? named(*before.problem) : NewWarningRefusal(text);
   }
   bool settingsRead = true;

@@ -46,7 +46,7 @@ void TPhpGlobals::OnAssignment(const TPhpAssignment& assignment) {
 
 void TPhpGlobals::OnProblem(const TPhpProblem& problem) {
   if ((problem.versions & versions_).Empty()) return;
-  if (problem.kind == TPhpProblem::Kind::Unknown) certain_ = false;
+  if (problem.kind == TPhpProblem::TKind::Unknown) certain_ = false;
   problems_.push_back(problem);
 }
 
@@ -127,7 +127,7 @@ TPhpIniOutcome ReadPhpIni(std::string_view text, TPhpVersion version) {
 }
 
 void TPhpEveryVersionGlobals::OnProblem(const TPhpProblem& problem) {
-  const bool stops = problem.kind != TPhpProblem::Kind::QuoteRunsOn;
+  const bool stops = problem.kind != TPhpProblem::TKind::QuoteRunsOn;
   if (!stops || problem.versions == reading_) {
     // Every version still reading meets it.
     alike_.OnProblem(problem);

@@ -101,7 +101,7 @@ bool TPhpIniMachine::ReadPlainLine() {
     ++words;
     if (keyword == TPhpKeyword::None && MayBePhpKeyword(word)) keyword = PhpKeywordOf(word);
     if ((keyword != TPhpKeyword::None && words > 1) ||
-        (MayBePhpConstant(word) && PhpConstantOf(word, live_).kind != TPhpConstant::Kind::Text)) {
+        (MayBePhpConstant(word) && PhpConstantOf(word, live_).kind != TPhpConstant::TKind::Text)) {
       return false;
     }
     valueEnd = p;

@@ -156,7 +156,7 @@ void TPhpIniMachine::Finish() {
   if (mode_ == TMode::Stopped) return;
   switch (open_.kind) {
     case TOpen::Double:
-      return Problem(TPhpProblem::Kind::UnclosedQuote, open_.line, 0, true,
+      return Problem(TPhpProblem::TKind::UnclosedQuote, open_.line, 0, true,
                      LineMessage(open_.line, {" opens a double quote that is never closed, so PHP "
                                               "reads the rest of the file as one value and then "
                                               "fails with a syntax error"}));
@@ -392,19 +392,19 @@ std::string TPhpIniMachine::LineMessage(std::size_t line,
 }
 
 void TPhpIniMachine::SyntaxError(std::size_t line, std::string_view detail, TPhpVersions versions) {
-  VersionProblem(versions, TPhpProblem::Kind::SyntaxError, line, true,
+  VersionProblem(versions, TPhpProblem::TKind::SyntaxError, line, true,
                  LineMessage(line, {" has a syntax error (", detail,
                                     "), so PHP ignores every setting after it"}));
 }
 
 void TPhpIniMachine::Unknown(std::size_t line, std::string_view what) {
-  Problem(TPhpProblem::Kind::Unknown, line, 0, false,
+  Problem(TPhpProblem::TKind::Unknown, line, 0, false,
           LineMessage(line, {": ", what, "; how PHP reads the file from there is not known"}));
 }
 
 void TPhpIniMachine::NoStart(std::size_t line, std::string_view what, std::string_view how,
                              TPhpVersions versions) {
-  VersionProblem(versions, TPhpProblem::Kind::NoStart, line, false,
+  VersionProblem(versions, TPhpProblem::TKind::NoStart, line, false,
                  LineMessage(line, {": ", what, ", so PHP does not start at all (", how, ")"}));
 }
 
@@ -413,16 +413,16 @@ std::string TPhpIniMachine::NotKnownFromThere(TPhpVersions versions) {
                            : ": what it reads from there is not known";
 }
 
-void TPhpIniMachine::Problem(TPhpProblem::Kind kind, std::size_t line, std::size_t endLine,
+void TPhpIniMachine::Problem(TPhpProblem::TKind kind, std::size_t line, std::size_t endLine,
                              bool warns, std::string message) {
   // The first problem that stops the reading is the one PHP meets; a caller unwinding from it
   // may report another on its way out.
   if (mode_ == TMode::Stopped) return;
-  if (kind != TPhpProblem::Kind::QuoteRunsOn) mode_ = TMode::Stopped;
+  if (kind != TPhpProblem::TKind::QuoteRunsOn) mode_ = TMode::Stopped;
   listener_.OnProblem(TPhpProblem{kind, line, endLine, warns, std::move(message), live_});
 }
 
-void TPhpIniMachine::VersionProblem(TPhpVersions versions, TPhpProblem::Kind kind, std::size_t line,
+void TPhpIniMachine::VersionProblem(TPhpVersions versions, TPhpProblem::TKind kind, std::size_t line,
                                     bool warns, std::string message) {
   versions = versions & live_;
   if (versions.Empty() || mode_ == TMode::Stopped) return;

@@ -150,10 +150,10 @@ class TPhpIniMachine {
                TPhpVersions versions);
   // ": what they read from there is not known", ending a message that names `versions`.
   static std::string NotKnownFromThere(TPhpVersions versions);
-  void Problem(TPhpProblem::Kind kind, std::size_t line, std::size_t endLine, bool warns,
+  void Problem(TPhpProblem::TKind kind, std::size_t line, std::size_t endLine, bool warns,
                std::string message);
   // A problem that only `versions` meet: where other versions still read, they read on alone.
-  void VersionProblem(TPhpVersions versions, TPhpProblem::Kind kind, std::size_t line, bool warns,
+  void VersionProblem(TPhpVersions versions, TPhpProblem::TKind kind, std::size_t line, bool warns,
                       std::string message);
 
   // Between statements (php_ini_lines.cpp).

@@ -61,7 +61,7 @@ void TPhpIniMachine::EscapedBackslashBeforeQuote() {
   if (after == piece_.size() || piece_[after] == '\n' || piece_[after] == '\r') return;
   const TPhpVersions readOn = TPhpVersions::Before(TPhpVersion::Php81) & live_;
   if (readOn.Empty()) return;
-  VersionProblem(readOn, TPhpProblem::Kind::Unknown, line_, false,
+  VersionProblem(readOn, TPhpProblem::TKind::Unknown, line_, false,
                  readOn.Say("read", "reads") + " on past the `\\\\\"` on line " +
                      std::to_string(line_) + ", which ends a quote only at a line end for " +
                      (readOn.Plural() ? "them" : "it") + NotKnownFromThere(readOn));
@@ -72,7 +72,7 @@ void TPhpIniMachine::EscapedBackslashBeforeQuote() {
 void TPhpIniMachine::QuotedNulByte() {
   const TPhpVersions cutting = TPhpVersions::Before(TPhpVersion::Php81) & live_;
   if (cutting.Empty()) return;
-  VersionProblem(cutting, TPhpProblem::Kind::Unknown, line_, false,
+  VersionProblem(cutting, TPhpProblem::TKind::Unknown, line_, false,
                  cutting.Say("cut", "cuts") + " the quote on line " + std::to_string(line_) +
                      " at its NUL byte" + NotKnownFromThere(cutting));
 }
@@ -98,7 +98,7 @@ void TPhpIniMachine::ReadRaw() {
       if (mode_ == TMode::Value && value_.rawInList && openLine != line_) {
         const std::string first = std::to_string(openLine);
         const std::string last = std::to_string(line_);
-        Problem(TPhpProblem::Kind::QuoteRunsOn, openLine, line_, false,
+        Problem(TPhpProblem::TKind::QuoteRunsOn, openLine, line_, false,
                 "line " + first + " holds a ' that PHP reads as the start of a quote closed only " +
                     "on line " + last + ", so lines " + first + " to " + last + " make one value");
       }
@@ -133,11 +133,11 @@ void TPhpIniMachine::EndOfText() {
     silent = Complete();  // the value before the quote, unless a '(' is open
   }
   if (silent) {
-    return Problem(TPhpProblem::Kind::UnclosedQuote, openLine, 0, false,
+    return Problem(TPhpProblem::TKind::UnclosedQuote, openLine, 0, false,
                    LineMessage(openLine, {" holds a ' that is never closed, so PHP silently "
                                           "stops reading there: no setting after it exists"}));
   }
-  Problem(TPhpProblem::Kind::UnclosedQuote, openLine, 0, true,
+  Problem(TPhpProblem::TKind::UnclosedQuote, openLine, 0, true,
           LineMessage(openLine, {" opens a ' quote that is never closed, so PHP fails with a "
                                  "syntax error and ignores every setting from there on"}));
 }

@@ -28,10 +28,10 @@ void TPhpIniMachine::ReadName() {
     const std::string stop =
         from83.Say("stop", "stops") + " reading at line " + std::to_string(line_) + ": ";
     if (nul < bracket) {
-      VersionProblem(from83, TPhpProblem::Kind::Unknown, line_, false,
+      VersionProblem(from83, TPhpProblem::TKind::Unknown, line_, false,
                      stop + "a NUL byte in a name ends the reading there, silently");
     } else {
-      VersionProblem(from83, TPhpProblem::Kind::SyntaxError, line_, true,
+      VersionProblem(from83, TPhpProblem::TKind::SyntaxError, line_, true,
                      stop + "a `]` in a name is a syntax error there");
     }
     if (mode_ == TMode::Stopped) return;
@@ -198,9 +198,9 @@ void TPhpIniMachine::EndKeyWord() {
   open_ = {};
   const TPhpConstant constant =
       PhpConstantOf(std::string_view(key_).substr(statement_.keyWordBegin), live_);
-  if (constant.kind == TPhpConstant::Kind::Known) {
+  if (constant.kind == TPhpConstant::TKind::Known) {
     key_.replace(statement_.keyWordBegin, std::string::npos, constant.value);
-  } else if (constant.kind == TPhpConstant::Kind::Variable) {
+  } else if (constant.kind == TPhpConstant::TKind::Variable) {
     statement_.keyExact = false;
   }
 }

@@ -136,9 +136,9 @@ void TPhpIniMachine::EndValueWord() {
   }
   if (!MayBePhpConstant(word)) return;
   const TPhpConstant constant = PhpConstantOf(word, live_);
-  if (constant.kind == TPhpConstant::Kind::Known) {
+  if (constant.kind == TPhpConstant::TKind::Known) {
     list_.replace(value_.wordBegin, std::string::npos, constant.value);
-  } else if (constant.kind == TPhpConstant::Kind::Variable) {
+  } else if (constant.kind == TPhpConstant::TKind::Variable) {
     value_.exact = false;
   }
 }

@@ -26,13 +26,13 @@ bool IsCharacterCountingCodePage(std::uint32_t cp) {
 
 }  // namespace
 
-std::uint32_t HandleSink::Write(const char* data, std::uint32_t count) {
+std::uint32_t THandleSink::Write(const char* data, std::uint32_t count) {
   return WriteToHandle(handle_, data, count);
 }
 
-bool HandleSink::IsConsole() { return IsConsoleHandle(handle_); }
+bool THandleSink::IsConsole() { return IsConsoleHandle(handle_); }
 
-TTextOutput::TTextOutput(TextSink& sink, std::uint32_t codePage, bool flushAtLineEnd)
+TTextOutput::TTextOutput(TTextSink& sink, std::uint32_t codePage, bool flushAtLineEnd)
     : sink_(sink), codePage_(codePage), flushAtLineEnd_(flushAtLineEnd) {}
 
 void TTextOutput::WriteText(std::string_view text) {

@@ -107,7 +107,7 @@ class LoadTest : public ::testing::Test {
     test::WriteFileBytes(path_, bytes);
     return path_;
   }
-  test::TempDir dir_;
+  test::TTempDir dir_;
   const std::string path_ = dir_.Join("php.ini");
 };
 

@@ -32,7 +32,7 @@ std::string WasmModules() {
 }
 
 bool HasWasmPhp(TPhpVersion version) {
-  return NativePathStyle() == PathStyle::Posix && FileExists("/usr/bin/node") &&
+  return NativePathStyle() == TPathStyle::Posix && FileExists("/usr/bin/node") &&
          FileExists(WasmModules() + "/node_modules/@php-wasm/node-" +
                     std::string(1, PhpVersionName(version)[0]) + "-" +
                     std::string(1, PhpVersionName(version)[2]) + "/package.json");
@@ -55,14 +55,14 @@ foreach (file(substr(php_ini_loaded_file(), 0, -4) . '.names', FILE_IGNORE_NEW_L
 
 // Runs native PHP on files 0..count-1 of `dir`, two at a time: i.ini read as php.ini, i.names
 // the names asked for; i.out, i.err and i.rc what PHP printed and its exit code.
-void RunPhpOnAll(const TempDir& dir, std::size_t count) {
+void RunPhpOnAll(const TTempDir& dir, std::size_t count) {
   WriteFileBytes(dir.Join("reader.php"), std::string("<?php") + kReaderCode);
   const std::string loop =
       "run() { i=$1; while [ $i -lt $2 ]; do PHP_INI_SCAN_DIR= " + std::string(kPhp) +
       " -c $i.ini reader.php >$i.out 2>$i.err; echo $? >$i.rc; i=$((i+1)); done; }; ";
   const std::string half = std::to_string(count / 2);
   const std::string all = std::to_string(count);
-  const RunResult result = RunProcess(
+  const TRunResult result = RunProcess(
       "/bin/sh", {"-c", loop + "run 0 " + half + " & run " + half + " " + all + "; wait"},
       dir.Path());
   ASSERT_EQ(result.exitCode, 0) << result.err;
@@ -70,7 +70,7 @@ void RunPhpOnAll(const TempDir& dir, std::size_t count) {
 
 // The same with PHP's WebAssembly build of `version`, in two node processes each starting PHP
 // for half the files in turn. The environment is empty but for HOME.
-void RunWasmPhpOnAll(const TempDir& dir, std::size_t count, TPhpVersion version) {
+void RunWasmPhpOnAll(const TTempDir& dir, std::size_t count, TPhpVersion version) {
   const auto run = [&](std::size_t from, std::size_t to) {
     std::string command = "node '";
     command.append(kWasmRunner).append("' --modules '").append(WasmModules());
@@ -82,7 +82,7 @@ void RunWasmPhpOnAll(const TempDir& dir, std::size_t count, TPhpVersion version)
     return command.append(" > run").append(std::to_string(from)).append(".out");
   };
   WriteFileBytes(dir.Join("reader.code"), kReaderCode);
-  const RunResult result = RunProcess(
+  const TRunResult result = RunProcess(
       "/bin/sh", {"-c", run(0, count / 2) + " & " + run(count / 2, count) + "; wait"}, dir.Path());
   ASSERT_EQ(result.exitCode, 0) << result.err;
   // Each start's standard output, 0x1F, standard error, 0x1F, how it ended, 0x1E.
@@ -144,7 +144,7 @@ std::string Differences(const TPhpIniOutcome& model, bool phpStarted, const std:
   std::ostringstream differences;
   bool modelStarts = true;
   for (const TPhpProblem& problem : model.problems) {
-    modelStarts = modelStarts && problem.kind != TPhpProblem::Kind::NoStart;
+    modelStarts = modelStarts && problem.kind != TPhpProblem::TKind::NoStart;
   }
   if (modelStarts != phpStarted) {
     differences << "PHP " << (phpStarted ? "starts" : "does not start: " + phpErr) << "\n";
@@ -198,12 +198,12 @@ std::uint32_t EnvironmentNumber(const char* name, std::uint32_t fallback) {
 // Generates `count` files, has `run` start PHP on each and compares what it read with the model's
 // reading for `version`.
 void CompareWithPhp(TPhpVersion version, std::size_t count,
-                    const std::function<void(const TempDir&, std::size_t)>& run) {
+                    const std::function<void(const TTempDir&, std::size_t)>& run) {
   const std::uint32_t seed = EnvironmentNumber("VELMORA_PHP_INI_SEED", 20250613);
   std::cout << "PHP " << PhpVersionName(version) << ", seed " << seed << " (VELMORA_PHP_INI_SEED), "
             << count << " files\n";
 
-  TempDir dir;
+  TTempDir dir;
   TPhpIniGenerator generator(seed);
   std::vector<TGeneratedIni> files;
   std::vector<TPhpIniOutcome> outcomes;
@@ -229,7 +229,7 @@ void CompareWithPhp(TPhpVersion version, std::size_t count,
     const TPhpIniOutcome& model = outcomes[i];
     bool stopped = false;
     for (const TPhpProblem& problem : model.problems) {
-      stopped = stopped || problem.kind == TPhpProblem::Kind::Unknown;
+      stopped = stopped || problem.kind == TPhpProblem::TKind::Unknown;
     }
     if (stopped) {
       ++unknown;  // the model cannot tell: nothing to compare
@@ -255,7 +255,7 @@ void CompareWithPhp(TPhpVersion version, std::size_t count,
 
 TEST(PhpIniReadingAgainstPhp, ModelReadsEveryGeneratedFileAsPhp82Does) {
   // PHP is a native program of this system; the Windows build's tests cannot launch it.
-  if (NativePathStyle() != PathStyle::Posix || !FileExists(kPhp)) GTEST_SKIP() << "no PHP here";
+  if (NativePathStyle() != TPathStyle::Posix || !FileExists(kPhp)) GTEST_SKIP() << "no PHP here";
   CompareWithPhp(TPhpVersion::Php82, EnvironmentNumber("VELMORA_PHP_INI_FILES", 1000), RunPhpOnAll);
 }
 
@@ -269,7 +269,7 @@ TEST_P(PhpIniReadingAgainstWasmPhp, ModelReadsEveryGeneratedFileAsThisVersionDoe
   }
   CompareWithPhp(
       version, EnvironmentNumber("VELMORA_PHP_INI_WASM_FILES", 300),
-      [version](const TempDir& dir, std::size_t count) { RunWasmPhpOnAll(dir, count, version); });
+      [version](const TTempDir& dir, std::size_t count) { RunWasmPhpOnAll(dir, count, version); });
 }
 
 std::string VersionName(const testing::TestParamInfo<TPhpVersion>& info) {
