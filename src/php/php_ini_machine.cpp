@@ -29,6 +29,22 @@ void AppendHex(std::string& out, std::uint64_t number) {
 // k of `reach` says the word can end k bytes past i, so every way through the pairs is followed at
 // once and the last position a way ended at is the longest match. `paired` tells whether any pair
 // took part.
+// The ways the word can go on from the byte at i, as bits of `reach` seen from i: 2 where the byte
+// is a word byte of its own, 4 or 8 where a pair of two or three bytes begins there.
+unsigned WaysOnAt(std::string_view text, std::size_t i, const TByteSet& stops,
+                  bool backslashPairs) {
+  const char c = text[i];
+  const bool more = i + 1 < text.size() && text[i + 1] != '\0';
+  unsigned ways = 0;
+  if (!In(stops, c)) ways |= 2;
+  if (c == '$' && more && text[i + 1] != '{') ways |= 4;
+  if (c == '$' && more && text[i + 1] == '\\' && i + 2 < text.size() && text[i + 2] != '\0') {
+    ways |= 8;
+  }
+  if (c == '\\' && backslashPairs && more) ways |= 4;
+  return ways;
+}
+
 std::size_t WordEnd(std::string_view text, std::size_t from, const TByteSet& stops,
                     bool backslashPairs, bool& paired) {
   std::size_t i = from;
@@ -43,14 +59,7 @@ std::size_t WordEnd(std::string_view text, std::size_t from, const TByteSet& sto
     }
     if ((reach & 1) != 0) {
       end = i;
-      const char c = text[i];
-      const bool more = i + 1 < text.size() && text[i + 1] != '\0';
-      if (!In(stops, c)) reach |= 2;
-      if (c == '$' && more && text[i + 1] != '{') reach |= 4;
-      if (c == '$' && more && text[i + 1] == '\\' && i + 2 < text.size() && text[i + 2] != '\0') {
-        reach |= 8;
-      }
-      if (c == '\\' && backslashPairs && more) reach |= 4;
+      reach |= WaysOnAt(text, i, stops, backslashPairs);
       paired = paired || reach > 3;
     }
     reach >>= 1;
@@ -247,9 +256,7 @@ bool TPhpIniMachine::TakeWord(TTarget target, const TByteSet& stops, bool backsl
         Unknown(line_, "a NUL byte in a value outside quotes");
         return false;
       }
-      if (c == '\n' || (c == '\r' && (p + 1 == piece_.size() || piece_[p + 1] != '\n'))) {
-        CountLineEnd(p);
-      }
+      if (LineEndsAt(p)) CountLineEnd(p);
     }
   }
   if (end == piece_.size() && mode_ == TMode::Value && end - pos_ >= 2 &&
@@ -422,8 +429,8 @@ void TPhpIniMachine::Problem(TPhpProblem::TKind kind, std::size_t line, std::siz
   listener_.OnProblem(TPhpProblem{kind, line, endLine, warns, std::move(message), live_});
 }
 
-void TPhpIniMachine::VersionProblem(TPhpVersions versions, TPhpProblem::TKind kind, std::size_t line,
-                                    bool warns, std::string message) {
+void TPhpIniMachine::VersionProblem(TPhpVersions versions, TPhpProblem::TKind kind,
+                                    std::size_t line, bool warns, std::string message) {
   versions = versions & live_;
   if (versions.Empty() || mode_ == TMode::Stopped) return;
   if (versions == live_) return Problem(kind, line, 0, warns, std::move(message));

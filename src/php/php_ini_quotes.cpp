@@ -2,6 +2,13 @@
 #include "php/php_ini_machine.h"
 
 namespace velmora {
+namespace {
+
+// The bytes a \ escapes inside "...": a \ before any other byte is kept as it is.
+bool IsDoubleEscape(char c) { return c == '\\' || c == '$' || c == '"'; }
+
+}  // namespace
+
 // A quote begins at pos_ (past its opening byte): its bytes go to `target`.
 void TPhpIniMachine::OpenQuote(TOpen quote, TTarget target) {
   open_ = {quote, target, line_};
@@ -23,13 +30,12 @@ void TPhpIniMachine::ReadDouble() {
     }
     if (c == '\\' && pos_ + 1 < piece_.size()) {
       const char next = piece_[pos_ + 1];
-      if (next == '"' &&
-          (pos_ + 2 == piece_.size() || piece_[pos_ + 2] == '\n' || piece_[pos_ + 2] == '\r')) {
+      if (next == '"' && TextOrLineEndsAt(pos_ + 2)) {
         take(pos_ + 1);
         pos_ += 2;
         return CloseDouble();
       }
-      if (next == '\\' || next == '$' || next == '"') {
+      if (IsDoubleEscape(next)) {
         take(pos_);
         from = pos_ + 1;
         pos_ += 2;
@@ -41,8 +47,7 @@ void TPhpIniMachine::ReadDouble() {
       if (!ReadVariable(open_.target)) return;
       from = pos_;
       continue;
-    } else if (c == '\n' ||
-               (c == '\r' && (pos_ + 1 == piece_.size() || piece_[pos_ + 1] != '\n'))) {
+    } else if (LineEndsAt(pos_)) {
       CountLineEnd(pos_);
     } else if (c == '\0') {
       QuotedNulByte();
@@ -58,7 +63,7 @@ void TPhpIniMachine::ReadDouble() {
 void TPhpIniMachine::EscapedBackslashBeforeQuote() {
   if (pos_ >= piece_.size() || piece_[pos_] != '"') return;
   const std::size_t after = pos_ + 1;
-  if (after == piece_.size() || piece_[after] == '\n' || piece_[after] == '\r') return;
+  if (TextOrLineEndsAt(after)) return;
   const TPhpVersions readOn = TPhpVersions::Before(TPhpVersion::Php81) & live_;
   if (readOn.Empty()) return;
   VersionProblem(readOn, TPhpProblem::TKind::Unknown, line_, false,
@@ -104,7 +109,7 @@ void TPhpIniMachine::ReadRaw() {
       }
       return;
     }
-    if (c == '\n' || (c == '\r' && (pos_ + 1 == piece_.size() || piece_[pos_ + 1] != '\n'))) {
+    if (LineEndsAt(pos_)) {
       CountLineEnd(pos_);
     } else if (c == '\0') {
       QuotedNulByte();

@@ -16,7 +16,7 @@ namespace velmora {
 namespace {
 
 // Bytes a ${...} name cannot hold, up to PHP 8.2.
-constexpr TByteSet kVariableStops = ByteSet(std::string_view("\t\n\r;!\"$&()=[^{|}~\0", 19));
+constexpr TByteSet kVariableStops = ByteSet(std::string_view("\t\n\r;!\"$&()=[^{|}~\0", 18));
 
 constexpr TPhpVersions kWithFallback = TPhpVersions::From(TPhpVersion::Php83);
 
