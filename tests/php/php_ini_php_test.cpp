@@ -137,11 +137,19 @@ std::map<std::string, std::string> PhpValues(const std::string& output) {
 
 std::string RootOf(const std::string& entry) { return entry.substr(0, entry.find('[')); }
 
-// Every difference between PHP's reading and the model's, one a line; empty when they agree.
-// `phpStarted` is false where PHP ended in failure (out of memory, a crash) before its script ran.
-std::string Differences(const TPhpIniOutcome& model, bool phpStarted, const std::string& phpOut,
-                        const std::string& phpErr, const std::set<std::string>& names) {
-  std::ostringstream differences;
+// Whether `entry` lies in an array the model knows not all keys of, where nothing is compared.
+bool InOpenArray(const TPhpIniOutcome& model, const std::string& entry) {
+  for (std::size_t at = entry.find('['); at != std::string::npos; at = entry.find('[', at + 1)) {
+    const std::string array = entry.substr(0, at);
+    if (model.inexact.count(array) != 0 && model.globals.count(array) == 0) return true;
+  }
+  return false;
+}
+
+// Whether PHP and the model start and complain alike, the differences written to `differences`.
+// True where both started, so their values can be compared.
+bool StartDifferences(const TPhpIniOutcome& model, bool phpStarted, const std::string& phpErr,
+                      std::ostringstream& differences) {
   bool modelStarts = true;
   for (const TPhpProblem& problem : model.problems) {
     modelStarts = modelStarts && problem.kind != TPhpProblem::TKind::NoStart;
@@ -149,7 +157,7 @@ std::string Differences(const TPhpIniOutcome& model, bool phpStarted, const std:
   if (modelStarts != phpStarted) {
     differences << "PHP " << (phpStarted ? "starts" : "does not start: " + phpErr) << "\n";
   }
-  if (!modelStarts || !phpStarted) return differences.str();
+  if (!modelStarts || !phpStarted) return false;
   bool modelWarns = false;
   for (const TPhpProblem& problem : model.problems) modelWarns = modelWarns || problem.warns;
   const bool phpWarns = phpErr.rfind("PHP:  syntax error", 0) == 0;
@@ -157,22 +165,23 @@ std::string Differences(const TPhpIniOutcome& model, bool phpStarted, const std:
     differences << "PHP " << (phpWarns ? "complains" : "does not complain") << ": " << phpErr
                 << "\n";
   }
+  return true;
+}
+
+// Every difference between PHP's reading and the model's, one a line; empty when they agree.
+// `phpStarted` is false where PHP ended in failure (out of memory, a crash) before its script ran.
+std::string Differences(const TPhpIniOutcome& model, bool phpStarted, const std::string& phpOut,
+                        const std::string& phpErr, const std::set<std::string>& names) {
+  std::ostringstream differences;
+  if (!StartDifferences(model, phpStarted, phpErr, differences)) return differences.str();
   const std::map<std::string, std::string> php = PhpValues(phpOut);
   std::map<std::string, std::string> expected;
   for (const auto& [entry, value] : model.globals) {
     if (names.count(RootOf(entry)) != 0) expected[entry] = value;
   }
-  // Nothing is compared in an array the model knows not all keys of.
-  const auto open = [&model](const std::string& entry) {
-    for (std::size_t at = entry.find('['); at != std::string::npos; at = entry.find('[', at + 1)) {
-      const std::string array = entry.substr(0, at);
-      if (model.inexact.count(array) != 0 && model.globals.count(array) == 0) return true;
-    }
-    return false;
-  };
   for (const auto& [entry, value] : expected) {
     const auto found = php.find(entry);
-    if (open(entry)) continue;
+    if (InOpenArray(model, entry)) continue;
     if (found == php.end()) {
       differences << "PHP has no " << testing::PrintToString(entry) << "\n";
     } else if (model.inexact.count(entry) == 0 && found->second != value) {
@@ -182,7 +191,7 @@ std::string Differences(const TPhpIniOutcome& model, bool phpStarted, const std:
     }
   }
   for (const auto& [entry, value] : php) {
-    if (expected.count(entry) == 0 && !open(entry)) {
+    if (expected.count(entry) == 0 && !InOpenArray(model, entry)) {
       differences << "the model has no " << testing::PrintToString(entry) << " = "
                   << testing::PrintToString(value) << "\n";
     }

@@ -82,7 +82,7 @@ TEST_P(PatchedInputTest, GetsBothSettingsAndKeepsEveryLineOrIsLeftAsItWas) {
 INSTANTIATE_TEST_SUITE_P(
     Table, PatchedInputTest,
     testing::Values(
-        InputCase{"binary_garbage", Garbage(256 * 1024),
+        InputCase{"binary_garbage", Garbage(std::size_t{256} * 1024),
                   "line 1 has a syntax error (unexpected '~' where a name should begin), so PHP "
                   "ignores every setting after it"},
         // PHP's reading of a NUL byte in a bare value is erratic, and from 8.3 one where a name
