@@ -5,7 +5,8 @@
 
 namespace velmora {
 
-// An operating-system handle, opaque outside the backend (a HANDLE on Windows, a descriptor on POSIX).
+// An operating-system handle, opaque outside the backend (a HANDLE on Windows, a descriptor on
+// POSIX).
 using TNativeHandle = std::intptr_t;
 
 enum class TStandardStream { Input, Output, Error };

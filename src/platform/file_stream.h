@@ -72,7 +72,8 @@ class THandleStream : public TStream {
 class TFileStream : public THandleStream {
  public:
   // Raises EFOpenError "Unable to open file \"%s\": %s" or, for a creating mode,
-  // EFCreateError "Unable to create file \"%s\": %s" with the system's reason; no handle stays open.
+  // EFCreateError "Unable to create file \"%s\": %s" with the system's reason; no handle stays
+  // open.
   TFileStream(const std::string& path, TOpenMode mode);
   ~TFileStream() override;  // closes the handle; reports nothing
 

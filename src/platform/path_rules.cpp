@@ -39,7 +39,7 @@ std::string PathDrivePart(std::string_view path, TPathStyle style) {
   if (IsSlash(path[0]) && IsSlash(path[1])) {
     std::size_t i = 2;
     while (i < path.size() && !IsSlash(path[i])) ++i;  // server name
-    if (i < path.size()) ++i;                           // the delimiter after it
+    if (i < path.size()) ++i;                          // the delimiter after it
     while (i < path.size() && !IsSlash(path[i])) ++i;  // share name
     return std::string(path.substr(0, i));
   }

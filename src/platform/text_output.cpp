@@ -17,7 +17,12 @@ std::uint16_t pendingIoError = 0;
 // the console is not a failure.
 bool IsCharacterCountingCodePage(std::uint32_t cp) {
   switch (cp) {
-    case 1200: case 1201: case 12000: case 12001: case 65000: case 65001:
+    case 1200:
+    case 1201:
+    case 12000:
+    case 12001:
+    case 65000:
+    case 65001:
       return true;
     default:
       return false;

@@ -1,9 +1,10 @@
 // POSIX backend: generic POSIX code only (Linux and macOS); no Windows names here.
+#include "platform/console.h"
+
 #include <errno.h>
 #include <unistd.h>
 
 #include "platform/code_page.h"
-#include "platform/console.h"
 
 namespace velmora {
 

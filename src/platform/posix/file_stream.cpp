@@ -48,8 +48,7 @@ int OpenDescriptor(const std::string& path, TOpenMode mode) {
 
 }  // namespace
 
-TFileStream::TFileStream(const std::string& path, TOpenMode mode)
-    : THandleStream(-1), path_(path) {
+TFileStream::TFileStream(const std::string& path, TOpenMode mode) : THandleStream(-1), path_(path) {
   const int fd = OpenDescriptor(path, mode);
   if (fd < 0) {
     const std::string text = fd == kNotRegularFile ? kNotRegularFileText : SystemErrorText(-fd);

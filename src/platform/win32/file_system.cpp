@@ -42,7 +42,7 @@ bool IsExistingEntry(const std::wstring& path, bool followLinks, bool wantDirect
     if (MeansAbsent(GetLastError())) return false;
     WIN32_FIND_DATAW found;
     win32::TScopedFindHandle search(FindFirstFileExW(path.c_str(), FindExInfoStandard, &found,
-                                                    FindExSearchNameMatch, nullptr, 0));
+                                                     FindExSearchNameMatch, nullptr, 0));
     return search.Valid() && HasDirectoryBit(found.dwFileAttributes) == wantDirectory;
   }
   if (HasDirectoryBit(attributes) != wantDirectory) return false;
@@ -210,7 +210,7 @@ int ReplaceFileDurably(const std::string& source, const std::string& target) {
 
 int ProbeWritable(const std::string& path) {
   win32::TScopedHandle file(CreateFileW(WidenPath(path).c_str(), GENERIC_WRITE, 0, nullptr,
-                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (file.Valid()) return 0;
   const DWORD code = GetLastError();
   return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? 0 : static_cast<int>(code);

@@ -65,7 +65,7 @@ TLinkState FollowLink(const std::wstring& path, std::wstring& target) {
                           : AsWide(data->target);
   WIN32_FIND_DATAW found;
   TScopedFindHandle search(FindFirstFileExW(target.c_str(), FindExInfoStandard, &found,
-                                           FindExSearchNameMatch, nullptr, 0));
+                                            FindExSearchNameMatch, nullptr, 0));
   return search.Valid() ? TLinkState::TargetFound : TLinkState::TargetMissing;
 }
 

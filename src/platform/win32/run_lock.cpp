@@ -24,8 +24,9 @@ TRunLock::TAttempt TRunLock::TryTake(const std::string& path) {
     case ERROR_ACCESS_DENIED:
       // Also what a file waiting for its deletion answers, just after a run let go of it; a
       // directory in which no file may be made has none of that name.
-      return GetFileAttributesW(lockPath.c_str()) != INVALID_FILE_ATTRIBUTES ? TAttempt::Busy
-                                                                             : TAttempt::Unavailable;
+      return GetFileAttributesW(lockPath.c_str()) != INVALID_FILE_ATTRIBUTES
+                 ? TAttempt::Busy
+                 : TAttempt::Unavailable;
     default:
       return TAttempt::Unavailable;
   }
