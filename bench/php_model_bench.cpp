@@ -45,7 +45,7 @@ std::string Repeated(std::string_view unit, std::size_t size) {
 
 // One pass of the reader over `text` in pieces of whole lines; the best of `rounds` in MB/s.
 double MegabytesPerSecond(const std::string& text, int rounds, std::size_t& events) {
-  constexpr std::size_t kPiece = 256 * 1024;
+  constexpr std::size_t kPiece = std::size_t{256} * 1024;
   double best = 0;
   for (int round = 0; round < rounds; ++round) {
     TCounter counter;
@@ -73,7 +73,8 @@ double MegabytesPerSecond(const std::string& text, int rounds, std::size_t& even
 void Report(const char* name, const std::string& text, int rounds) {
   std::size_t events = 0;
   const double speed = MegabytesPerSecond(text, rounds, events);
-  std::printf("%-44s %8.1f MB  %8.0f MB/s  %9zu events\n", name, text.size() / 1e6, speed, events);
+  std::printf("%-44s %8.1f MB  %8.0f MB/s  %9zu events\n", name,
+              static_cast<double>(text.size()) / 1e6, speed, events);
 }
 
 }  // namespace
@@ -89,7 +90,7 @@ int main(int argc, char** argv) {
   content << file.rdbuf();
   const std::string production = content.str();
 
-  constexpr std::size_t kMB = 1000 * 1000;
+  constexpr std::size_t kMB = std::size_t{1000} * 1000;
   Report("php.ini-production repeated to 100 MB", Repeated(production, 100 * kMB), 3);
   std::string crlf;
   for (char c : production) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);

@@ -31,15 +31,15 @@ using test::FirstLostLine;
 constexpr const char* kValue = "/opt/php/cert/cert.pem";
 
 // A directory of this process's own, in memory where the system offers it; removed at exit.
-class WorkDirectory {
+class TWorkDirectory {
  public:
-  WorkDirectory() {
+  TWorkDirectory() {
     const fs::path base =
         fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
     path_ = base / ("velmora-fuzz-" + std::to_string(std::random_device()()));
     fs::create_directories(path_);
   }
-  ~WorkDirectory() {
+  ~TWorkDirectory() {
     std::error_code ignored;
     fs::remove_all(path_, ignored);
   }
@@ -49,8 +49,8 @@ class WorkDirectory {
   fs::path path_;
 };
 
-const WorkDirectory& Work() {
-  static const WorkDirectory work;
+const TWorkDirectory& Work() {
+  static const TWorkDirectory work;
   return work;
 }
 

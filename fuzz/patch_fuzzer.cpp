@@ -92,8 +92,8 @@ std::uint32_t Fnv1a(std::string_view bytes) {
 bool CanTellEvery(const TPhpIniOutcomes& outcomes) {
   for (const TPhpIniOutcome& outcome : outcomes) {
     for (const TPhpProblem& problem : outcome.problems) {
-      if (problem.kind == TPhpProblem::Kind::Unknown ||
-          problem.kind == TPhpProblem::Kind::NoStart) {
+      if (problem.kind == TPhpProblem::TKind::Unknown ||
+          problem.kind == TPhpProblem::TKind::NoStart) {
         return false;
       }
     }
@@ -193,6 +193,22 @@ class TRecordingCheck final : public TSaveCheck {
   }
 }
 
+// Whether some version reads the text after the change otherwise than meant: not both settings as
+// `value`, another setting changed, or with a warning the text before did not give.
+bool ReadOtherwise(const TPhpIniOutcomes& before, const TPhpIniOutcomes& after,
+                   std::string_view value) {
+  bool otherwise = false;
+  for (std::size_t v = 0; v < kPhpVersionCount; ++v) {
+    bool read = true;
+    for (const TCertSetting& setting : kCertSettings) {
+      read = read && ReadsSetting(after[v], setting.key, value);
+    }
+    otherwise = otherwise || !read || !SameOtherSettings(before[v], after[v]) ||
+                (Warns(after[v]) && !Warns(before[v]));
+  }
+  return otherwise;
+}
+
 void CheckPatch(std::string_view input) {
   const TByteOrderMark mark = DetectByteOrderMark(input);
   const std::string_view body = input.substr(mark.length);
@@ -239,15 +255,7 @@ void CheckPatch(std::string_view input) {
   if (!told) {
     Require(refused, "a save went through where the model cannot tell what PHP reads");
   } else {
-    bool must = false;
-    for (std::size_t v = 0; v < kPhpVersionCount; ++v) {
-      bool read = true;
-      for (const TCertSetting& setting : kCertSettings) {
-        read = read && ReadsSetting((*after)[v], setting.key, value);
-      }
-      must = must || !read || !SameOtherSettings(before[v], (*after)[v]) ||
-             (Warns((*after)[v]) && !Warns(before[v]));
-    }
+    const bool must = ReadOtherwise(before, *after, value);
     Require(refused == must, refused ? "the check refused a text PHP reads as meant"
                                      : "the check let through a text PHP reads otherwise");
   }

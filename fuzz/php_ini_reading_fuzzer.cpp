@@ -50,7 +50,7 @@ class TChecker : public TPhpIniListener {
     Require(!problem.versions.Empty() && live_.Contains(problem.versions),
             "a problem names versions still reading");
     // A problem that only some versions meet ends the reading for them alone.
-    if (problem.kind != TPhpProblem::Kind::QuoteRunsOn) live_ = live_.Without(problem.versions);
+    if (problem.kind != TPhpProblem::TKind::QuoteRunsOn) live_ = live_.Without(problem.versions);
     stopped_ = live_.Empty();
     Require(problem.line >= 1 && !problem.message.empty(), "a problem names its line");
     events += "p" + std::to_string(static_cast<int>(problem.kind)) + problem.message + "\n";

@@ -7,45 +7,45 @@ namespace velmora {
 namespace {
 
 bool IsUtf16(const TEncoding& encoding) {
-  return encoding.GetKind() == TEncoding::Kind::Utf16Le ||
-         encoding.GetKind() == TEncoding::Kind::Utf16Be;
+  return encoding.GetKind() == TEncoding::TKind::Utf16Le ||
+         encoding.GetKind() == TEncoding::TKind::Utf16Be;
 }
 
 bool IsBigEndian(const TEncoding& encoding) {
-  return encoding.GetKind() == TEncoding::Kind::Utf16Be;
+  return encoding.GetKind() == TEncoding::TKind::Utf16Be;
 }
 
 }  // namespace
 
 const TEncoding* TEncoding::Ansi() {
-  static const TEncoding encoding(Kind::Ansi, "");
+  static const TEncoding encoding(TKind::Ansi, "");
   return &encoding;
 }
 
 const TEncoding* TEncoding::Utf8() {
-  static const TEncoding encoding(Kind::Utf8, "\xEF\xBB\xBF");
+  static const TEncoding encoding(TKind::Utf8, "\xEF\xBB\xBF");
   return &encoding;
 }
 
 const TEncoding* TEncoding::Utf16Le() {
-  static const TEncoding encoding(Kind::Utf16Le, "\xFF\xFE");
+  static const TEncoding encoding(TKind::Utf16Le, "\xFF\xFE");
   return &encoding;
 }
 
 const TEncoding* TEncoding::Utf16Be() {
-  static const TEncoding encoding(Kind::Utf16Be, "\xFE\xFF");
+  static const TEncoding encoding(TKind::Utf16Be, "\xFE\xFF");
   return &encoding;
 }
 
 std::uint32_t TEncoding::CodePage() const {
   switch (kind_) {
-    case Kind::Utf8:
+    case TKind::Utf8:
       return kCodePageUtf8;
-    case Kind::Utf16Le:
+    case TKind::Utf16Le:
       return kCodePageUtf16Le;
-    case Kind::Utf16Be:
+    case TKind::Utf16Be:
       return kCodePageUtf16Be;
-    case Kind::Ansi:
+    case TKind::Ansi:
       break;
   }
   return AnsiCodePage();
@@ -60,7 +60,7 @@ TByteOrderMark DetectByteOrderMark(std::string_view bytes) {
 }
 
 bool IsSameCodePage(const TEncoding& encoding, std::uint32_t ansiCodePage) {
-  return encoding.GetKind() == TEncoding::Kind::Ansi || encoding.CodePage() == ansiCodePage;
+  return encoding.GetKind() == TEncoding::TKind::Ansi || encoding.CodePage() == ansiCodePage;
 }
 
 std::string DecodeFileText(std::string& bytes, const TByteOrderMark& mark,

@@ -14,21 +14,21 @@ namespace velmora {
 // The encodings a document can be read and written in. Process-wide, never released.
 class TEncoding {
  public:
-  enum class Kind { Ansi, Utf8, Utf16Le, Utf16Be };
+  enum class TKind { Ansi, Utf8, Utf16Le, Utf16Be };
   static const TEncoding* Ansi();
   static const TEncoding* Utf8();
   static const TEncoding* Utf16Le();
   static const TEncoding* Utf16Be();
 
-  Kind GetKind() const { return kind_; }
+  TKind GetKind() const { return kind_; }
   // The byte-order mark written ahead of the text when the document has one; empty for ANSI.
   const std::string& Preamble() const { return preamble_; }
   // The code page the file's bytes are in: the working code page for ANSI, else 65001, 1200, 1201.
   std::uint32_t CodePage() const;
 
  private:
-  TEncoding(Kind kind, std::string preamble) : kind_(kind), preamble_(std::move(preamble)) {}
-  Kind kind_;
+  TEncoding(TKind kind, std::string preamble) : kind_(kind), preamble_(std::move(preamble)) {}
+  TKind kind_;
   std::string preamble_;
 };
 

@@ -36,7 +36,7 @@ class TWalk {
       const auto offset = static_cast<std::size_t>(line.data() - text_.data());
       // The lines ahead of every header and comment are a block of their own, so a comment after
       // them still opens the leading comment section it would open at the very top.
-      const bool aheadOfHeaders = kind_ == Kind::None || kind_ == Kind::Headerless;
+      const bool aheadOfHeaders = kind_ == TKind::None || kind_ == TKind::Headerless;
       line_ = line;
       if (IsCommentLine(t) && aheadOfHeaders) {
         if (!StartTextSection(TSectionKind::LeadingComment, t, offset)) return;
@@ -49,7 +49,7 @@ class TWalk {
           // note"); the lines from there on are the last added section's, as a new reading of
           // the laid-out text finds them.
           if (!EndSection() || !AddSectionsBefore(offset)) return;
-        } else if (kind_ == Kind::None &&
+        } else if (kind_ == TKind::None &&
                    !StartTextSection(TSectionKind::Headerless, {}, offset)) {
           return;
         }
@@ -60,15 +60,15 @@ class TWalk {
   }
 
  private:
-  enum class Kind { None, Headerless, LeadingComment, Header };
+  enum class TKind { None, Headerless, LeadingComment, Header };
 
   bool StartTextSection(TSectionKind kind, std::string_view name, std::size_t offset) {
     if (!EndSection()) return false;
     if (kind == TSectionKind::Header && !AddSectionsBefore(offset)) return false;
     appendedWalked_ = false;
-    kind_ = kind == TSectionKind::Header           ? Kind::Header
-            : kind == TSectionKind::LeadingComment ? Kind::LeadingComment
-                                                   : Kind::Headerless;
+    kind_ = kind == TSectionKind::Header           ? TKind::Header
+            : kind == TSectionKind::LeadingComment ? TKind::LeadingComment
+                                                   : TKind::Headerless;
     current_ = TSectionRef{offset, kNoOffset};
     return visitor_.Section({name, kind, current_, line_});
   }
@@ -83,7 +83,7 @@ class TWalk {
 
   // The entries appended to the section that ends here, unless they went ahead of a line of it.
   bool EndSection() {
-    if (kind_ != Kind::Header || !current_.InText() || appendedWalked_) return true;
+    if (kind_ != TKind::Header || !current_.InText() || appendedWalked_) return true;
     appendedWalked_ = true;
     const auto found = edits_.appended.find(current_.textOffset);
     if (found == edits_.appended.end()) return true;
@@ -101,7 +101,7 @@ class TWalk {
   // The entries appended to the section of the text being walked, where they go ahead of the line
   // at `offset`.
   bool AppendedAhead(std::size_t offset) {
-    if (kind_ != Kind::Header || !current_.InText() || appendedWalked_) return true;
+    if (kind_ != TKind::Header || !current_.InText() || appendedWalked_) return true;
     const auto found = edits_.appendedAheadOf.find(current_.textOffset);
     if (found == edits_.appendedAheadOf.end() || offset < found->second) return true;
     return EndSection();
@@ -116,7 +116,7 @@ class TWalk {
     for (; AddedSectionDue(offset); ++nextAdded_) {
       const TAddedSection& added = edits_.sections[added_[nextAdded_]];
       const TSectionRef ref{kNoOffset, added_[nextAdded_]};
-      kind_ = Kind::Header;
+      kind_ = TKind::Header;
       current_ = ref;
       if (!visitor_.Section({added.name, TSectionKind::Header, ref, {}})) return false;
       if (!Appended(added.entries, ref)) return false;
@@ -131,7 +131,7 @@ class TWalk {
   std::map<std::size_t, std::string>::const_iterator nextValue_;
   std::vector<std::size_t> added_;  // the added sections still to come, in document order
   std::size_t nextAdded_ = 0;
-  Kind kind_ = Kind::None;
+  TKind kind_ = TKind::None;
   TSectionRef current_;
   bool appendedWalked_ = false;  // the entries appended to the current section are walked
   std::string_view line_;  // the text line being walked

@@ -109,7 +109,7 @@ std::string NewWarningRefusal(std::string_view oldText) {
 
 // The refusal for a text whose change the model cannot verify.
 std::string UnverifiableRefusal(const TPhpProblem& problem) {
-  if (problem.kind == TPhpProblem::Kind::NoStart) return problem.message;
+  if (problem.kind == TPhpProblem::TKind::NoStart) return problem.message;
   return problem.message + ", so the change cannot be verified";
 }
 
@@ -164,10 +164,10 @@ class TVersionVerdict {
   // the last line, which the layout ends, is the cause.
   TReason NewWarning() const {
     const std::string_view text = texts_.OldText();
-    const TPhpProblem::Kind kind =
-        before_.problem ? before_.problem->kind : TPhpProblem::Kind::Unknown;
-    const bool quoteAstray = kind == TPhpProblem::Kind::UnclosedQuote ||
-                             (kind == TPhpProblem::Kind::QuoteRunsOn && EndsWithLineEnd(text));
+    const TPhpProblem::TKind kind =
+        before_.problem ? before_.problem->kind : TPhpProblem::TKind::Unknown;
+    const bool quoteAstray = kind == TPhpProblem::TKind::UnclosedQuote ||
+                             (kind == TPhpProblem::TKind::QuoteRunsOn && EndsWithLineEnd(text));
     return quoteAstray ? TReason::Of(*before_.problem) : TReason{NewWarningRefusal(text)};
   }
 

@@ -42,14 +42,14 @@ void TTextReader::NoteCertValue(const TPhpAssignment& assignment, std::size_t se
 void TTextReader::OnProblem(const TPhpProblem& problem) {
   // The quote never closed lies in a certificate setting's value, which the patch replaces.
   std::vector<TPhpReadingOutline::TAssignment>& assignments = outline_.assignments;
-  if (!outlineEnded_ && problem.kind == TPhpProblem::Kind::UnclosedQuote && !assignments.empty() &&
+  if (!outlineEnded_ && problem.kind == TPhpProblem::TKind::UnclosedQuote && !assignments.empty() &&
       lastCertLines_.first <= problem.line && problem.line <= lastCertLines_.second) {
     assignments.back().end = kNoOffset;
     assignments.back().stopsReading = true;
   }
-  if (problem.kind != TPhpProblem::Kind::QuoteRunsOn) {
-    const bool astray = problem.kind == TPhpProblem::Kind::SyntaxError ||
-                        problem.kind == TPhpProblem::Kind::UnclosedQuote;
+  if (problem.kind != TPhpProblem::TKind::QuoteRunsOn) {
+    const bool astray = problem.kind == TPhpProblem::TKind::SyntaxError ||
+                        problem.kind == TPhpProblem::TKind::UnclosedQuote;
     if (astray && stopLine_ == 0) stopLine_ = problem.line;
     outlineEnded_ = true;
   }
@@ -59,7 +59,7 @@ void TTextReader::OnProblem(const TPhpProblem& problem) {
 void TTextReader::Meet(TVersionReading& reading, const TPhpProblem& problem) {
   if (!reading.problem) reading.problem = problem;
   const bool unverifiable =
-      problem.kind == TPhpProblem::Kind::Unknown || problem.kind == TPhpProblem::Kind::NoStart;
+      problem.kind == TPhpProblem::TKind::Unknown || problem.kind == TPhpProblem::TKind::NoStart;
   if (unverifiable && !reading.unverifiable) reading.unverifiable = problem;
   if (problem.warns) reading.warns = true;
 }

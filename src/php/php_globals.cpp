@@ -46,7 +46,7 @@ void TPhpGlobals::OnAssignment(const TPhpAssignment& assignment) {
 
 void TPhpGlobals::OnProblem(const TPhpProblem& problem) {
   if ((problem.versions & versions_).Empty()) return;
-  if (problem.kind == TPhpProblem::Kind::Unknown) certain_ = false;
+  if (problem.kind == TPhpProblem::TKind::Unknown) certain_ = false;
   problems_.push_back(problem);
 }
 

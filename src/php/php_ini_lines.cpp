@@ -85,30 +85,19 @@ bool TPhpIniMachine::ReadPlainLine() {
     return true;
   }
   if (text[p] != '=') return false;
+  return ReadPlainValue(name, p + 1);
+}
 
-  // The value: words of bytes without meaning to PHP, blanks between them.
-  ++p;
+// The value of a plain line, past its '=' at `p`: words of bytes without meaning to PHP, blanks
+// between them. False, having read nothing, where it is not one.
+bool TPhpIniMachine::ReadPlainValue(std::string_view name, std::size_t p) {
+  const char* text = piece_.data();
+  const std::size_t size = piece_.size();
   while (p < size && (text[p] == ' ' || text[p] == '\t')) ++p;
   const std::size_t valueBegin = p;
-  std::size_t valueEnd = p;
-  std::size_t words = 0;
   TPhpKeyword keyword = TPhpKeyword::None;
-  for (;;) {
-    const std::size_t wordBegin = p;
-    while (p < size && !In(kValueWordStops, text[p])) ++p;
-    if (p == wordBegin) break;
-    const std::string_view word(text + wordBegin, p - wordBegin);
-    ++words;
-    if (keyword == TPhpKeyword::None && MayBePhpKeyword(word)) keyword = PhpKeywordOf(word);
-    if ((keyword != TPhpKeyword::None && words > 1) ||
-        (MayBePhpConstant(word) && PhpConstantOf(word, live_).kind != TPhpConstant::Kind::Text)) {
-      return false;
-    }
-    valueEnd = p;
-    const std::size_t blanks = p;
-    while (p < size && (text[p] == ' ' || text[p] == '\t')) ++p;
-    if (p == blanks) break;
-  }
+  const std::size_t valueEnd = PlainWordsEnd(p, keyword);
+  if (valueEnd == std::string_view::npos) return false;
   // Blanks, or a comment, at the very end of the text: left to the general reading.
   const std::size_t lineEnd = p < size && text[p] == ';' ? FindLineEnd(p) : p;
   if (lineEnd == size || (text[lineEnd] != '\n' && text[lineEnd] != '\r')) return false;
@@ -120,6 +109,32 @@ bool TPhpIniMachine::ReadPlainLine() {
   pos_ = lineEnd;
   Announce(name, value, true, line_, Absolute(pos_));
   return true;
+}
+
+// Where the plain words from `p` on end, `p` left past the blanks after the last; `keyword` is
+// On, Off... where the first word is one. npos where a word may mean more to PHP: a constant, or a
+// keyword among other words.
+std::size_t TPhpIniMachine::PlainWordsEnd(std::size_t& p, TPhpKeyword& keyword) const {
+  const char* text = piece_.data();
+  const std::size_t size = piece_.size();
+  std::size_t end = p;
+  std::size_t words = 0;
+  for (;;) {
+    const std::size_t wordBegin = p;
+    while (p < size && !In(kValueWordStops, text[p])) ++p;
+    if (p == wordBegin) return end;
+    const std::string_view word(text + wordBegin, p - wordBegin);
+    ++words;
+    if (keyword == TPhpKeyword::None && MayBePhpKeyword(word)) keyword = PhpKeywordOf(word);
+    if ((keyword != TPhpKeyword::None && words > 1) ||
+        (MayBePhpConstant(word) && PhpConstantOf(word, live_).kind != TPhpConstant::TKind::Text)) {
+      return std::string_view::npos;
+    }
+    end = p;
+    const std::size_t blanks = p;
+    while (p < size && (text[p] == ' ' || text[p] == '\t')) ++p;
+    if (p == blanks) return end;
+  }
 }
 
 // The start of a statement at pos_, other than a line end, a comment or a tab.

@@ -29,6 +29,22 @@ void AppendHex(std::string& out, std::uint64_t number) {
 // k of `reach` says the word can end k bytes past i, so every way through the pairs is followed at
 // once and the last position a way ended at is the longest match. `paired` tells whether any pair
 // took part.
+// The ways the word can go on from the byte at i, as bits of `reach` seen from i: 2 where the byte
+// is a word byte of its own, 4 or 8 where a pair of two or three bytes begins there.
+unsigned WaysOnAt(std::string_view text, std::size_t i, const TByteSet& stops,
+                  bool backslashPairs) {
+  const char c = text[i];
+  const bool more = i + 1 < text.size() && text[i + 1] != '\0';
+  unsigned ways = 0;
+  if (!In(stops, c)) ways |= 2;
+  if (c == '$' && more && text[i + 1] != '{') ways |= 4;
+  if (c == '$' && more && text[i + 1] == '\\' && i + 2 < text.size() && text[i + 2] != '\0') {
+    ways |= 8;
+  }
+  if (c == '\\' && backslashPairs && more) ways |= 4;
+  return ways;
+}
+
 std::size_t WordEnd(std::string_view text, std::size_t from, const TByteSet& stops,
                     bool backslashPairs, bool& paired) {
   std::size_t i = from;
@@ -43,14 +59,7 @@ std::size_t WordEnd(std::string_view text, std::size_t from, const TByteSet& sto
     }
     if ((reach & 1) != 0) {
       end = i;
-      const char c = text[i];
-      const bool more = i + 1 < text.size() && text[i + 1] != '\0';
-      if (!In(stops, c)) reach |= 2;
-      if (c == '$' && more && text[i + 1] != '{') reach |= 4;
-      if (c == '$' && more && text[i + 1] == '\\' && i + 2 < text.size() && text[i + 2] != '\0') {
-        reach |= 8;
-      }
-      if (c == '\\' && backslashPairs && more) reach |= 4;
+      reach |= WaysOnAt(text, i, stops, backslashPairs);
       paired = paired || reach > 3;
     }
     reach >>= 1;
@@ -156,7 +165,7 @@ void TPhpIniMachine::Finish() {
   if (mode_ == TMode::Stopped) return;
   switch (open_.kind) {
     case TOpen::Double:
-      return Problem(TPhpProblem::Kind::UnclosedQuote, open_.line, 0, true,
+      return Problem(TPhpProblem::TKind::UnclosedQuote, open_.line, 0, true,
                      LineMessage(open_.line, {" opens a double quote that is never closed, so PHP "
                                               "reads the rest of the file as one value and then "
                                               "fails with a syntax error"}));
@@ -247,9 +256,7 @@ bool TPhpIniMachine::TakeWord(TTarget target, const TByteSet& stops, bool backsl
         Unknown(line_, "a NUL byte in a value outside quotes");
         return false;
       }
-      if (c == '\n' || (c == '\r' && (p + 1 == piece_.size() || piece_[p + 1] != '\n'))) {
-        CountLineEnd(p);
-      }
+      if (LineEndsAt(p)) CountLineEnd(p);
     }
   }
   if (end == piece_.size() && mode_ == TMode::Value && end - pos_ >= 2 &&
@@ -392,19 +399,19 @@ std::string TPhpIniMachine::LineMessage(std::size_t line,
 }
 
 void TPhpIniMachine::SyntaxError(std::size_t line, std::string_view detail, TPhpVersions versions) {
-  VersionProblem(versions, TPhpProblem::Kind::SyntaxError, line, true,
+  VersionProblem(versions, TPhpProblem::TKind::SyntaxError, line, true,
                  LineMessage(line, {" has a syntax error (", detail,
                                     "), so PHP ignores every setting after it"}));
 }
 
 void TPhpIniMachine::Unknown(std::size_t line, std::string_view what) {
-  Problem(TPhpProblem::Kind::Unknown, line, 0, false,
+  Problem(TPhpProblem::TKind::Unknown, line, 0, false,
           LineMessage(line, {": ", what, "; how PHP reads the file from there is not known"}));
 }
 
 void TPhpIniMachine::NoStart(std::size_t line, std::string_view what, std::string_view how,
                              TPhpVersions versions) {
-  VersionProblem(versions, TPhpProblem::Kind::NoStart, line, false,
+  VersionProblem(versions, TPhpProblem::TKind::NoStart, line, false,
                  LineMessage(line, {": ", what, ", so PHP does not start at all (", how, ")"}));
 }
 
@@ -413,17 +420,17 @@ std::string TPhpIniMachine::NotKnownFromThere(TPhpVersions versions) {
                            : ": what it reads from there is not known";
 }
 
-void TPhpIniMachine::Problem(TPhpProblem::Kind kind, std::size_t line, std::size_t endLine,
+void TPhpIniMachine::Problem(TPhpProblem::TKind kind, std::size_t line, std::size_t endLine,
                              bool warns, std::string message) {
   // The first problem that stops the reading is the one PHP meets; a caller unwinding from it
   // may report another on its way out.
   if (mode_ == TMode::Stopped) return;
-  if (kind != TPhpProblem::Kind::QuoteRunsOn) mode_ = TMode::Stopped;
+  if (kind != TPhpProblem::TKind::QuoteRunsOn) mode_ = TMode::Stopped;
   listener_.OnProblem(TPhpProblem{kind, line, endLine, warns, std::move(message), live_});
 }
 
-void TPhpIniMachine::VersionProblem(TPhpVersions versions, TPhpProblem::Kind kind, std::size_t line,
-                                    bool warns, std::string message) {
+void TPhpIniMachine::VersionProblem(TPhpVersions versions, TPhpProblem::TKind kind,
+                                    std::size_t line, bool warns, std::string message) {
   versions = versions & live_;
   if (versions.Empty() || mode_ == TMode::Stopped) return;
   if (versions == live_) return Problem(kind, line, 0, warns, std::move(message));

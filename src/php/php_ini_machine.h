@@ -125,6 +125,15 @@ class TPhpIniMachine {
   void SkipBlanks();
   bool TakeWord(TTarget target, const TByteSet& stops, bool backslashPairs);
   void EndPosition(std::size_t& lastLine, std::size_t& end) const;
+  // Whether the byte at p is one CountLineEnd counts: an LF, or a CR without an LF after it.
+  bool LineEndsAt(std::size_t p) const {
+    return piece_[p] == '\n' ||
+           (piece_[p] == '\r' && (p + 1 == piece_.size() || piece_[p + 1] != '\n'));
+  }
+  // Whether the text or a line ends at p.
+  bool TextOrLineEndsAt(std::size_t p) const {
+    return p == piece_.size() || piece_[p] == '\n' || piece_[p] == '\r';
+  }
 
   // Buffers (php_ini_machine.cpp).
   void AppendTo(TTarget target, std::string_view bytes);
@@ -150,20 +159,23 @@ class TPhpIniMachine {
                TPhpVersions versions);
   // ": what they read from there is not known", ending a message that names `versions`.
   static std::string NotKnownFromThere(TPhpVersions versions);
-  void Problem(TPhpProblem::Kind kind, std::size_t line, std::size_t endLine, bool warns,
+  void Problem(TPhpProblem::TKind kind, std::size_t line, std::size_t endLine, bool warns,
                std::string message);
   // A problem that only `versions` meet: where other versions still read, they read on alone.
-  void VersionProblem(TPhpVersions versions, TPhpProblem::Kind kind, std::size_t line, bool warns,
+  void VersionProblem(TPhpVersions versions, TPhpProblem::TKind kind, std::size_t line, bool warns,
                       std::string message);
 
   // Between statements (php_ini_lines.cpp).
   void ReadLines();
   bool ReadPlainLine();
+  bool ReadPlainValue(std::string_view name, std::size_t p);
+  std::size_t PlainWordsEnd(std::size_t& p, TPhpKeyword& keyword) const;
   void ReadStatementStart();
 
   // Statements: names, headers, keys (php_ini_statement.cpp).
   void BeginStatement();
   void ReadName();
+  bool ReadNameFrom83(std::string_view region);  // false where no version reads on
   void TakeName(std::size_t start, std::size_t nameEnd, std::size_t p);
   void ReadHeader();
   void ReadHeaderWord();
@@ -181,6 +193,9 @@ class TPhpIniMachine {
   // Values (php_ini_value.cpp).
   void BeginValue();
   void ReadValue();
+  void ReadValueBlanks();
+  void ReadValueSingleQuote();
+  void BeginValueWord();
   void ReadValueWord();
   void EndValueWord();
   bool BeginOperand();  // false after a syntax error

@@ -2,6 +2,13 @@
 #include "php/php_ini_machine.h"
 
 namespace velmora {
+namespace {
+
+// The bytes a \ escapes inside "...": a \ before any other byte is kept as it is.
+bool IsDoubleEscape(char c) { return c == '\\' || c == '$' || c == '"'; }
+
+}  // namespace
+
 // A quote begins at pos_ (past its opening byte): its bytes go to `target`.
 void TPhpIniMachine::OpenQuote(TOpen quote, TTarget target) {
   open_ = {quote, target, line_};
@@ -23,13 +30,12 @@ void TPhpIniMachine::ReadDouble() {
     }
     if (c == '\\' && pos_ + 1 < piece_.size()) {
       const char next = piece_[pos_ + 1];
-      if (next == '"' &&
-          (pos_ + 2 == piece_.size() || piece_[pos_ + 2] == '\n' || piece_[pos_ + 2] == '\r')) {
+      if (next == '"' && TextOrLineEndsAt(pos_ + 2)) {
         take(pos_ + 1);
         pos_ += 2;
         return CloseDouble();
       }
-      if (next == '\\' || next == '$' || next == '"') {
+      if (IsDoubleEscape(next)) {
         take(pos_);
         from = pos_ + 1;
         pos_ += 2;
@@ -41,8 +47,7 @@ void TPhpIniMachine::ReadDouble() {
       if (!ReadVariable(open_.target)) return;
       from = pos_;
       continue;
-    } else if (c == '\n' ||
-               (c == '\r' && (pos_ + 1 == piece_.size() || piece_[pos_ + 1] != '\n'))) {
+    } else if (LineEndsAt(pos_)) {
       CountLineEnd(pos_);
     } else if (c == '\0') {
       QuotedNulByte();
@@ -58,10 +63,10 @@ void TPhpIniMachine::ReadDouble() {
 void TPhpIniMachine::EscapedBackslashBeforeQuote() {
   if (pos_ >= piece_.size() || piece_[pos_] != '"') return;
   const std::size_t after = pos_ + 1;
-  if (after == piece_.size() || piece_[after] == '\n' || piece_[after] == '\r') return;
+  if (TextOrLineEndsAt(after)) return;
   const TPhpVersions readOn = TPhpVersions::Before(TPhpVersion::Php81) & live_;
   if (readOn.Empty()) return;
-  VersionProblem(readOn, TPhpProblem::Kind::Unknown, line_, false,
+  VersionProblem(readOn, TPhpProblem::TKind::Unknown, line_, false,
                  readOn.Say("read", "reads") + " on past the `\\\\\"` on line " +
                      std::to_string(line_) + ", which ends a quote only at a line end for " +
                      (readOn.Plural() ? "them" : "it") + NotKnownFromThere(readOn));
@@ -72,7 +77,7 @@ void TPhpIniMachine::EscapedBackslashBeforeQuote() {
 void TPhpIniMachine::QuotedNulByte() {
   const TPhpVersions cutting = TPhpVersions::Before(TPhpVersion::Php81) & live_;
   if (cutting.Empty()) return;
-  VersionProblem(cutting, TPhpProblem::Kind::Unknown, line_, false,
+  VersionProblem(cutting, TPhpProblem::TKind::Unknown, line_, false,
                  cutting.Say("cut", "cuts") + " the quote on line " + std::to_string(line_) +
                      " at its NUL byte" + NotKnownFromThere(cutting));
 }
@@ -98,13 +103,13 @@ void TPhpIniMachine::ReadRaw() {
       if (mode_ == TMode::Value && value_.rawInList && openLine != line_) {
         const std::string first = std::to_string(openLine);
         const std::string last = std::to_string(line_);
-        Problem(TPhpProblem::Kind::QuoteRunsOn, openLine, line_, false,
+        Problem(TPhpProblem::TKind::QuoteRunsOn, openLine, line_, false,
                 "line " + first + " holds a ' that PHP reads as the start of a quote closed only " +
                     "on line " + last + ", so lines " + first + " to " + last + " make one value");
       }
       return;
     }
-    if (c == '\n' || (c == '\r' && (pos_ + 1 == piece_.size() || piece_[pos_ + 1] != '\n'))) {
+    if (LineEndsAt(pos_)) {
       CountLineEnd(pos_);
     } else if (c == '\0') {
       QuotedNulByte();
@@ -133,11 +138,11 @@ void TPhpIniMachine::EndOfText() {
     silent = Complete();  // the value before the quote, unless a '(' is open
   }
   if (silent) {
-    return Problem(TPhpProblem::Kind::UnclosedQuote, openLine, 0, false,
+    return Problem(TPhpProblem::TKind::UnclosedQuote, openLine, 0, false,
                    LineMessage(openLine, {" holds a ' that is never closed, so PHP silently "
                                           "stops reading there: no setting after it exists"}));
   }
-  Problem(TPhpProblem::Kind::UnclosedQuote, openLine, 0, true,
+  Problem(TPhpProblem::TKind::UnclosedQuote, openLine, 0, true,
           LineMessage(openLine, {" opens a ' quote that is never closed, so PHP fails with a "
                                  "syntax error and ignores every setting from there on"}));
 }

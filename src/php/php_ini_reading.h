@@ -60,7 +60,7 @@ struct TPhpAssignment {
 
 // Where PHP's reading goes astray.
 struct TPhpProblem {
-  enum class Kind {
+  enum class TKind {
     SyntaxError,  // PHP warns at start-up and ignores every setting after it
     // A quote is never closed: nothing from it on is read. PHP warns (a syntax error at the end)
     // for a " and for a ' that opens a value, and says nothing for a ' after other parts.
@@ -71,7 +71,7 @@ struct TPhpProblem {
     // largest integer key crashes it
     NoStart,
   };
-  Kind kind;
+  TKind kind;
   std::size_t line;     // where it starts (for a quote: the line of the opening quote)
   std::size_t endLine;  // QuoteRunsOn: the line of the closing quote; otherwise 0
   bool warns;           // PHP prints "PHP:  syntax error, ..." at start-up for it

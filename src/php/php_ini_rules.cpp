@@ -121,15 +121,15 @@ TPhpKeyword PhpKeywordOf(std::string_view word) {
 
 TPhpConstant PhpConstantOf(std::string_view word, TPhpVersions versions) {
   // Every known constant belongs to a family, so a word of none is text.
-  if (!IsConstantName(word) || !InAFamily(word)) return {TPhpConstant::Kind::Text, {}};
+  if (!IsConstantName(word) || !InAFamily(word)) return {TPhpConstant::TKind::Text, {}};
   const auto first = std::lower_bound(
       kKnownConstants.begin(), kKnownConstants.end(), word,
       [](const TKnownConstant& constant, std::string_view name) { return constant.name < name; });
   for (auto row = first; row != kKnownConstants.end() && row->name == word; ++row) {
-    if (row->versions.Contains(versions)) return {TPhpConstant::Kind::Known, row->value};
+    if (row->versions.Contains(versions)) return {TPhpConstant::TKind::Known, row->value};
   }
   // Unknown here, or of other values in some of the versions.
-  return {TPhpConstant::Kind::Variable, {}};
+  return {TPhpConstant::TKind::Variable, {}};
 }
 
 TPhpInteger PhpIntegerOf(std::string_view text) {

@@ -24,7 +24,7 @@ inline bool MayBePhpKeyword(std::string_view word) {
 
 // A word PHP may replace with a constant's value.
 struct TPhpConstant {
-  enum class Kind {
+  enum class TKind {
     Text,   // no constant in any of the versions: PHP keeps the word
     Known,  // `value` on every build of every one of the versions
     // A start-up constant (or a name of their families) whose value depends on the build, or
@@ -32,7 +32,7 @@ struct TPhpConstant {
     // known only as the word itself
     Variable,
   };
-  Kind kind;
+  TKind kind;
   std::string_view value;  // for Known
 };
 TPhpConstant PhpConstantOf(std::string_view word, TPhpVersions versions);

@@ -18,24 +18,7 @@ void TPhpIniMachine::ReadName() {
   while (p < piece_.size() && !In(kNameStops, piece_[p])) ++p;
   std::size_t nameEnd = p;
   while (nameEnd > start && piece_[nameEnd - 1] == ' ') --nameEnd;
-  // From PHP 8.3 a name holds no ] (`]` alone on a line, `a]b = 1` are syntax errors there), and a
-  // NUL byte in one ends the reading without a word.
-  const TPhpVersions from83 = TPhpVersions::From(TPhpVersion::Php83) & live_;
-  const std::string_view region = piece_.substr(start, p - start);
-  const std::size_t bracket = region.find(']');
-  const std::size_t nul = region.find('\0');
-  if (!from83.Empty() && (bracket != std::string_view::npos || nul != std::string_view::npos)) {
-    const std::string stop =
-        from83.Say("stop", "stops") + " reading at line " + std::to_string(line_) + ": ";
-    if (nul < bracket) {
-      VersionProblem(from83, TPhpProblem::Kind::Unknown, line_, false,
-                     stop + "a NUL byte in a name ends the reading there, silently");
-    } else {
-      VersionProblem(from83, TPhpProblem::Kind::SyntaxError, line_, true,
-                     stop + "a `]` in a name is a syntax error there");
-    }
-    if (mode_ == TMode::Stopped) return;
-  }
+  if (!ReadNameFrom83(piece_.substr(start, p - start))) return;
   // PHP reads On, Off... as such also where a name should be, except at the very end of the text.
   const std::string_view name = piece_.substr(start, nameEnd - start);
   if (piece_[start] != ' ' && p < piece_.size() && MayBePhpKeyword(name) &&
@@ -58,6 +41,28 @@ void TPhpIniMachine::ReadName() {
     return;
   }
   TakeName(start, nameEnd, p);
+}
+
+// From PHP 8.3 a name holds no ] (`]` alone on a line, `a]b = 1` are syntax errors there), and a
+// NUL byte in one ends the reading without a word. `region` is the name with the blanks after it.
+// False where no version reads on.
+bool TPhpIniMachine::ReadNameFrom83(std::string_view region) {
+  const TPhpVersions from83 = TPhpVersions::From(TPhpVersion::Php83) & live_;
+  const std::size_t bracket = region.find(']');
+  const std::size_t nul = region.find('\0');
+  if (from83.Empty() || (bracket == std::string_view::npos && nul == std::string_view::npos)) {
+    return true;
+  }
+  const std::string stop =
+      from83.Say("stop", "stops") + " reading at line " + std::to_string(line_) + ": ";
+  if (nul < bracket) {
+    VersionProblem(from83, TPhpProblem::TKind::Unknown, line_, false,
+                   stop + "a NUL byte in a name ends the reading there, silently");
+  } else {
+    VersionProblem(from83, TPhpProblem::TKind::SyntaxError, line_, true,
+                   stop + "a `]` in a name is a syntax error there");
+  }
+  return mode_ != TMode::Stopped;
 }
 
 // The statement's name runs from `start` to `nameEnd`; its '=' or '[' is at `p`.
@@ -198,9 +203,9 @@ void TPhpIniMachine::EndKeyWord() {
   open_ = {};
   const TPhpConstant constant =
       PhpConstantOf(std::string_view(key_).substr(statement_.keyWordBegin), live_);
-  if (constant.kind == TPhpConstant::Kind::Known) {
+  if (constant.kind == TPhpConstant::TKind::Known) {
     key_.replace(statement_.keyWordBegin, std::string::npos, constant.value);
-  } else if (constant.kind == TPhpConstant::Kind::Variable) {
+  } else if (constant.kind == TPhpConstant::TKind::Variable) {
     statement_.keyExact = false;
   }
 }

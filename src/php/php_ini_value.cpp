@@ -28,18 +28,8 @@ void TPhpIniMachine::ReadValue() {
   const bool more = pos_ + 1 < piece_.size();
   switch (c) {
     case ' ':
-    case '\t': {
-      const std::size_t from = pos_;
-      SkipBlanks();
-      // Blanks before a line end, a comment or a double quote are dropped; others, even at the
-      // very end of the text, are part of the value.
-      if (pos_ < piece_.size()) {
-        const char next = piece_[pos_];
-        if (next == '\n' || next == '\r' || next == ';' || next == '"') return;
-      }
-      if (value_.operand == TOperand::List) AppendList(piece_.substr(from, pos_ - from));
-      return;
-    }
+    case '\t':
+      return ReadValueBlanks();
     case '\n':
     case '\r':
       return EndOfValue(false);
@@ -51,24 +41,8 @@ void TPhpIniMachine::ReadValue() {
       if (!BeginOperand()) return;
       ++pos_;
       return OpenQuote(TOpen::Double, TTarget::List);
-    case '\'': {
-      if (more && piece_[pos_ + 1] == '\'') {
-        // '' ends the value like a line end, and a name begins at its second '.
-        EndOfValue(false);
-        ++pos_;
-        return;
-      }
-      if (value_.operand == TOperand::Expr) {
-        if (!Complete()) return SyntaxError(line_, "more value after a closing parenthesis");
-        return OpenStrayRaw();
-      }
-      const bool inList = value_.operand == TOperand::List;
-      BeginOperand();
-      value_.rawInList = inList;
-      value_.rawBegin = list_.size();
-      ++pos_;
-      return OpenQuote(TOpen::Raw, TTarget::List);
-    }
+    case '\'':
+      return ReadValueSingleQuote();
     case '$':
       if (more && piece_[pos_ + 1] == '{') {
         if (BeginOperand()) ReadVariable(TTarget::List);
@@ -108,7 +82,42 @@ void TPhpIniMachine::ReadValue() {
     default:
       break;
   }
-  // A word.
+  BeginValueWord();
+}
+
+void TPhpIniMachine::ReadValueBlanks() {
+  const std::size_t from = pos_;
+  SkipBlanks();
+  // Blanks before a line end, a comment or a double quote are dropped; others, even at the very
+  // end of the text, are part of the value.
+  if (pos_ < piece_.size()) {
+    const char next = piece_[pos_];
+    if (next == '\n' || next == '\r' || next == ';' || next == '"') return;
+  }
+  if (value_.operand == TOperand::List) AppendList(piece_.substr(from, pos_ - from));
+}
+
+void TPhpIniMachine::ReadValueSingleQuote() {
+  if (pos_ + 1 < piece_.size() && piece_[pos_ + 1] == '\'') {
+    // '' ends the value like a line end, and a name begins at its second '.
+    EndOfValue(false);
+    ++pos_;
+    return;
+  }
+  if (value_.operand == TOperand::Expr) {
+    if (!Complete()) return SyntaxError(line_, "more value after a closing parenthesis");
+    return OpenStrayRaw();
+  }
+  const bool inList = value_.operand == TOperand::List;
+  BeginOperand();
+  value_.rawInList = inList;
+  value_.rawBegin = list_.size();
+  ++pos_;
+  OpenQuote(TOpen::Raw, TTarget::List);
+}
+
+// A word at pos_, which none of the value's other bytes begins.
+void TPhpIniMachine::BeginValueWord() {
   if (value_.operand == TOperand::Expr) {
     BeginOperand();
     return;
@@ -136,9 +145,9 @@ void TPhpIniMachine::EndValueWord() {
   }
   if (!MayBePhpConstant(word)) return;
   const TPhpConstant constant = PhpConstantOf(word, live_);
-  if (constant.kind == TPhpConstant::Kind::Known) {
+  if (constant.kind == TPhpConstant::TKind::Known) {
     list_.replace(value_.wordBegin, std::string::npos, constant.value);
-  } else if (constant.kind == TPhpConstant::Kind::Variable) {
+  } else if (constant.kind == TPhpConstant::TKind::Variable) {
     value_.exact = false;
   }
 }

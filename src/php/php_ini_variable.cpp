@@ -16,7 +16,7 @@ namespace velmora {
 namespace {
 
 // Bytes a ${...} name cannot hold, up to PHP 8.2.
-constexpr TByteSet kVariableStops = ByteSet(std::string_view("\t\n\r;!\"$&()=[^{|}~\0", 19));
+constexpr TByteSet kVariableStops = ByteSet(std::string_view("\t\n\r;!\"$&()=[^{|}~\0", 18));
 
 constexpr TPhpVersions kWithFallback = TPhpVersions::From(TPhpVersion::Php83);
 
@@ -40,26 +40,26 @@ std::size_t TPhpIniMachine::ReadFallbackVariable(std::size_t nameEnd) {
   const std::string_view run = piece_.substr(pos_ + 2, nameEnd - pos_ - 2);
   const std::size_t fallback = run.find(":-");
   const std::string_view name = run.substr(0, fallback);
-  const auto stop = [&](std::size_t end, TPhpProblem::Kind kind, std::string_view why) {
+  const auto stop = [&](std::size_t end, TPhpProblem::TKind kind, std::string_view why) {
     // Shown up to its `}` where it has one on the line.
     const std::size_t close = piece_.find_first_of("}\n\r", pos_ + 2);
     if (close != std::string_view::npos && piece_[close] == '}') end = std::max(end, close + 1);
     const std::string shown = Shown(piece_.substr(pos_, end - pos_));
     const std::string message =
-        kind == TPhpProblem::Kind::SyntaxError
+        kind == TPhpProblem::TKind::SyntaxError
             ? versions.Say("stop", "stops") + " reading at line " + std::to_string(line_) + ": " +
                   shown + " is a syntax error there (" + std::string(why) + ")"
             : versions.Say("read", "reads") + " " + shown + " on line " + std::to_string(line_) +
                   " as a name with a fallback, " + std::string(why) + NotKnownFromThere(versions);
-    VersionProblem(versions, kind, line_, kind == TPhpProblem::Kind::SyntaxError, message);
+    VersionProblem(versions, kind, line_, kind == TPhpProblem::TKind::SyntaxError, message);
     return std::string_view::npos;
   };
   if (name.find(']') != std::string_view::npos) {
-    return stop(nameEnd + 1, TPhpProblem::Kind::SyntaxError, "a name there holds no `]`");
+    return stop(nameEnd + 1, TPhpProblem::TKind::SyntaxError, "a name there holds no `]`");
   }
   if (fallback == std::string_view::npos) return nameEnd;
   if (name.size() < 2) {
-    return stop(pos_ + 2 + fallback + 2, TPhpProblem::Kind::SyntaxError,
+    return stop(pos_ + 2 + fallback + 2, TPhpProblem::TKind::SyntaxError,
                 "a name before `:-` has two bytes at least");
   }
   std::size_t p = pos_ + 2 + fallback + 2;
@@ -67,19 +67,19 @@ std::size_t TPhpIniMachine::ReadFallbackVariable(std::size_t nameEnd) {
     const char c = piece_[p];
     if (c == '}') break;
     if (c == '\'' || c == ';' || c == '\n' || c == '\r') {
-      return stop(p + 1, TPhpProblem::Kind::SyntaxError,
+      return stop(p + 1, TPhpProblem::TKind::SyntaxError,
                   "a fallback holds no `'`, `;` or line end");
     }
     if (c == '"' || c == '\0' || (c == '$' && p + 1 < piece_.size() && piece_[p + 1] == '{')) {
-      return stop(p + 1, TPhpProblem::Kind::Unknown, "whose fallback holds a quote or a ${...}");
+      return stop(p + 1, TPhpProblem::TKind::Unknown, "whose fallback holds a quote or a ${...}");
     }
     ++p;
   }
   if (p == piece_.size()) {
-    return stop(p, TPhpProblem::Kind::SyntaxError, "a fallback is closed by `}` on its line");
+    return stop(p, TPhpProblem::TKind::SyntaxError, "a fallback is closed by `}` on its line");
   }
   if (arrays_.IsGlobalArray(name)) {
-    return stop(p + 1, TPhpProblem::Kind::Unknown, "whose name is an array");
+    return stop(p + 1, TPhpProblem::TKind::Unknown, "whose name is an array");
   }
   return p;
 }

@@ -28,7 +28,7 @@ class TPhpVersionSplit {
   // it, they end with a copy, and the others read on from the state as it was.
   template <typename TMeet>
   void OnProblem(const TPhpProblem& problem, TMeet meet) {
-    const bool stops = problem.kind != TPhpProblem::Kind::QuoteRunsOn;
+    const bool stops = problem.kind != TPhpProblem::TKind::QuoteRunsOn;
     if (!stops || problem.versions == reading_) {
       meet(alike_, problem);
       if (stops) EndFor(problem.versions, alike_);

@@ -5,18 +5,19 @@
 
 namespace velmora {
 
-// An operating-system handle, opaque outside the backend (a HANDLE on Windows, a descriptor on POSIX).
-using NativeHandle = std::intptr_t;
+// An operating-system handle, opaque outside the backend (a HANDLE on Windows, a descriptor on
+// POSIX).
+using TNativeHandle = std::intptr_t;
 
-enum class StandardStream { Input, Output, Error };
+enum class TStandardStream { Input, Output, Error };
 
-NativeHandle StandardHandle(StandardStream which);
+TNativeHandle StandardHandle(TStandardStream which);
 
 // Hands `count` bytes to the handle; returns the number the system reports written, 0 on failure.
-std::uint32_t WriteToHandle(NativeHandle handle, const void* data, std::uint32_t count);
+std::uint32_t WriteToHandle(TNativeHandle handle, const void* data, std::uint32_t count);
 
 // True only when the handle is an interactive console (GetConsoleMode succeeds; isatty on POSIX).
-bool IsConsoleHandle(NativeHandle handle);
+bool IsConsoleHandle(TNativeHandle handle);
 
 // The console's output code page; 0 when the process has no console. 65001 on POSIX.
 std::uint32_t ConsoleOutputCodePage();

@@ -7,24 +7,24 @@
 namespace velmora {
 namespace {
 
-bool IsSlash(char c, PathStyle style) {
-  return c == '/' || (style == PathStyle::Windows && c == '\\');
+bool IsSlash(char c, TPathStyle style) {
+  return c == '/' || (style == TPathStyle::Windows && c == '\\');
 }
 
 // True for a bare drive letter, as "C:".
-bool IsBareDrive(const std::string& path, PathStyle style) {
-  return style == PathStyle::Windows && path.size() == 2 && path[1] == ':';
+bool IsBareDrive(const std::string& path, TPathStyle style) {
+  return style == TPathStyle::Windows && path.size() == 2 && path[1] == ':';
 }
 
 // Creates `level` after its parents, outermost first.
-bool CreateLevel(const std::string& level, PathStyle style) {
+bool CreateLevel(const std::string& level, TPathStyle style) {
   std::string dir = level;
   // "C:" names the current directory on drive C:, so a drive's root keeps its separator.
   if (!dir.empty() && IsSlash(dir.back(), style) &&
       !IsBareDrive(dir.substr(0, dir.size() - 1), style)) {
     dir.pop_back();
   }
-  if (style == PathStyle::Posix) {
+  if (style == TPathStyle::Posix) {
     // POSIX names may repeat the separator; "a//b/" and "/" mean "a/b" and the root.
     while (!dir.empty() && dir.back() == '/') dir.pop_back();
   }
@@ -39,7 +39,7 @@ bool CreateLevel(const std::string& level, PathStyle style) {
 }  // namespace
 
 bool CreateDirectoryTree(const std::string& path) {
-  const PathStyle style = NativePathStyle();
+  const TPathStyle style = NativePathStyle();
   const std::string drive = PathDrivePart(path, style);
   // The drive is asked for by its root: "C:" alone would name the current directory there.
   if (!drive.empty() && !IsUncDrive(drive) &&
@@ -48,7 +48,7 @@ bool CreateDirectoryTree(const std::string& path) {
   }
   if (path.empty()) throw EInOutError("Cannot create empty directory", 3);
   std::string p = path;
-  if (style == PathStyle::Windows) {
+  if (style == TPathStyle::Windows) {
     for (char& c : p) {
       if (c == '/') c = '\\';
     }

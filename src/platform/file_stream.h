@@ -9,18 +9,18 @@
 
 namespace velmora {
 
-using OpenMode = std::uint16_t;
+using TOpenMode = std::uint16_t;
 // Opens an existing file; others may read it, not write it, while it is open.
-inline constexpr OpenMode OpenForReading = 0x0020;
+inline constexpr TOpenMode OpenForReading = 0x0020;
 // Every mode opens regular files only: a directory, device, FIFO, socket or pipe at the path is
 // refused before a byte is read or written (a FIFO does not make the open wait), with this reason
 // where the system has none of its own.
 inline constexpr const char* kNotRegularFileText = "Not a regular file";
 // Creates the file or empties an existing one; nobody else may open it while it is open.
-inline constexpr OpenMode CreateForWriting = 0xFF00;
+inline constexpr TOpenMode CreateForWriting = 0xFF00;
 // Creates a file that must not exist yet, readable by its owner only until it is given its final
 // permissions; a link at that name is never followed.
-inline constexpr OpenMode CreateNewForWriting = 0xFF01;
+inline constexpr TOpenMode CreateNewForWriting = 0xFF01;
 
 class TStream {
  public:
@@ -61,19 +61,20 @@ class THandleStream : public TStream {
   int LastErrorCode() const { return lastErrorCode_; }
 
   // The open handle, for the services that work on an open file; it stays the stream's.
-  NativeHandle Handle() const { return handle_; }
+  TNativeHandle Handle() const { return handle_; }
 
  protected:
-  explicit THandleStream(NativeHandle handle) : handle_(handle) {}
-  NativeHandle handle_;
+  explicit THandleStream(TNativeHandle handle) : handle_(handle) {}
+  TNativeHandle handle_;
   int lastErrorCode_ = 0;
 };
 
 class TFileStream : public THandleStream {
  public:
   // Raises EFOpenError "Unable to open file \"%s\": %s" or, for a creating mode,
-  // EFCreateError "Unable to create file \"%s\": %s" with the system's reason; no handle stays open.
-  TFileStream(const std::string& path, OpenMode mode);
+  // EFCreateError "Unable to create file \"%s\": %s" with the system's reason; no handle stays
+  // open.
+  TFileStream(const std::string& path, TOpenMode mode);
   ~TFileStream() override;  // closes the handle; reports nothing
 
   const std::string& Path() const { return path_; }

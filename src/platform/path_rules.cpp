@@ -3,8 +3,8 @@
 namespace velmora {
 namespace {
 
-bool IsDelimiter(char c, PathStyle style) {
-  if (style == PathStyle::Posix) return c == '/';
+bool IsDelimiter(char c, TPathStyle style) {
+  if (style == TPathStyle::Posix) return c == '/';
   return c == '\\' || c == '/' || c == ':';
 }
 
@@ -12,19 +12,19 @@ bool IsSlash(char c) { return c == '\\' || c == '/'; }
 
 }  // namespace
 
-char NativeSeparator(PathStyle style) { return style == PathStyle::Windows ? '\\' : '/'; }
+char NativeSeparator(TPathStyle style) { return style == TPathStyle::Windows ? '\\' : '/'; }
 
-std::string PathDirectoryPart(std::string_view path, PathStyle style) {
+std::string PathDirectoryPart(std::string_view path, TPathStyle style) {
   for (std::size_t i = path.size(); i > 0; --i) {
     if (IsDelimiter(path[i - 1], style)) return std::string(path.substr(0, i));
   }
   return {};
 }
 
-std::string NormalizePath(std::string_view path, PathStyle style) {
+std::string NormalizePath(std::string_view path, TPathStyle style) {
   std::string result(path);
   const char separator = NativeSeparator(style);
-  if (style == PathStyle::Windows) {
+  if (style == TPathStyle::Windows) {
     for (char& c : result) {
       if (c == '/') c = '\\';
     }
@@ -33,13 +33,13 @@ std::string NormalizePath(std::string_view path, PathStyle style) {
   return result;
 }
 
-std::string PathDrivePart(std::string_view path, PathStyle style) {
-  if (style == PathStyle::Posix || path.size() < 2) return {};
+std::string PathDrivePart(std::string_view path, TPathStyle style) {
+  if (style == TPathStyle::Posix || path.size() < 2) return {};
   if (path[1] == ':') return std::string(path.substr(0, 2));
   if (IsSlash(path[0]) && IsSlash(path[1])) {
     std::size_t i = 2;
     while (i < path.size() && !IsSlash(path[i])) ++i;  // server name
-    if (i < path.size()) ++i;                           // the delimiter after it
+    if (i < path.size()) ++i;                          // the delimiter after it
     while (i < path.size() && !IsSlash(path[i])) ++i;  // share name
     return std::string(path.substr(0, i));
   }

@@ -8,31 +8,31 @@
 
 namespace velmora {
 
-enum class PathStyle {
+enum class TPathStyle {
   Windows,  // '\' and '/' separate directories, ':' ends a drive prefix
   Posix,    // '/' is the only delimiter
 };
 
-PathStyle NativePathStyle();  // defined by the backend
-char NativeSeparator(PathStyle style);
+TPathStyle NativePathStyle();  // defined by the backend
+char NativeSeparator(TPathStyle style);
 inline char NativeSeparator() { return NativeSeparator(NativePathStyle()); }
 
 // The path up to and including its last delimiter; empty when it has none.
-std::string PathDirectoryPart(std::string_view path, PathStyle style);
+std::string PathDirectoryPart(std::string_view path, TPathStyle style);
 inline std::string PathDirectoryPart(std::string_view path) {
   return PathDirectoryPart(path, NativePathStyle());
 }
 
 // Windows: every '/' becomes '\', then one trailing '\' is dropped.
 // POSIX: nothing is converted; one trailing '/' is dropped.
-std::string NormalizePath(std::string_view path, PathStyle style);
+std::string NormalizePath(std::string_view path, TPathStyle style);
 inline std::string NormalizePath(std::string_view path) {
   return NormalizePath(path, NativePathStyle());
 }
 
 // Windows: "C:" for a drive-letter path, "\\server\share" (or with '/') for a UNC path, else
 // empty. POSIX: always empty.
-std::string PathDrivePart(std::string_view path, PathStyle style);
+std::string PathDrivePart(std::string_view path, TPathStyle style);
 inline std::string PathDrivePart(std::string_view path) {
   return PathDrivePart(path, NativePathStyle());
 }

@@ -15,17 +15,17 @@
 namespace velmora {
 namespace {
 
-struct StandardStreams {
-  HandleSink outputSink{StandardHandle(StandardStream::Output)};
-  HandleSink errorSink{StandardHandle(StandardStream::Error)};
+struct TStandardStreams {
+  THandleSink outputSink{StandardHandle(TStandardStream::Output)};
+  THandleSink errorSink{StandardHandle(TStandardStream::Error)};
   TTextOutput output;
   TTextOutput error;
-  explicit StandardStreams(std::uint32_t codePage)
+  explicit TStandardStreams(std::uint32_t codePage)
       : output(outputSink, codePage, true), error(errorSink, codePage, true) {}
 };
 
 // Lives for the whole process; the standard handles themselves are never closed.
-StandardStreams* streams = nullptr;
+TStandardStreams* streams = nullptr;
 
 std::string Hex16(std::uintptr_t address) {
   char text[17];
@@ -84,7 +84,7 @@ TTextOutput& StandardError() { return streams->error; }
 void RunProgram(void (*mainBody)()) {
   PrepareProcess();
   AnsiCodePage();  // read once, before anything is converted
-  static StandardStreams standardStreams(ConsoleOutputCodePage());
+  static TStandardStreams standardStreams(ConsoleOutputCodePage());
   streams = &standardStreams;
 
   std::uint32_t exitCode = 0;

@@ -35,14 +35,14 @@ std::optional<std::u16string> ReadName(std::string_view pathBuffer, std::uint32_
 
 }  // namespace
 
-std::optional<ReparseTarget> ParseReparseData(std::string_view bytes) {
+std::optional<TReparseTarget> ParseReparseData(std::string_view bytes) {
   if (bytes.size() < kHeaderSize) return std::nullopt;
   const std::uint32_t tag = ReadLe(bytes, 0, 4);
   const std::uint32_t dataLength = ReadLe(bytes, 4, 2);
   if (dataLength > bytes.size() - kHeaderSize) return std::nullopt;
   const std::string_view data = bytes.substr(kHeaderSize, dataLength);
 
-  ReparseTarget result;
+  TReparseTarget result;
   if (tag != kReparseTagMountPoint && tag != kReparseTagSymlink) return result;
 
   const bool isLink = tag == kReparseTagSymlink;
@@ -52,13 +52,13 @@ std::optional<ReparseTarget> ParseReparseData(std::string_view bytes) {
   if (isLink) {
     const auto name = ReadName(pathBuffer, ReadLe(data, 4, 2), ReadLe(data, 6, 2));
     if (!name) return std::nullopt;
-    result.kind = ReparseKind::SymbolicLink;
+    result.kind = TReparseKind::SymbolicLink;
     result.target = *name;
     result.relative = (ReadLe(data, 8, 4) & kSymlinkFlagRelative) != 0;
   } else {
     const auto name = ReadName(pathBuffer, ReadLe(data, 0, 2), ReadLe(data, 2, 2));
     if (!name || name->size() < kDevicePrefixUnits) return std::nullopt;
-    result.kind = ReparseKind::Junction;
+    result.kind = TReparseKind::Junction;
     result.target = name->substr(kDevicePrefixUnits);
   }
   return result;

@@ -13,21 +13,21 @@ namespace velmora {
 inline constexpr std::uint32_t kReparseTagMountPoint = 0xA0000003;  // a junction
 inline constexpr std::uint32_t kReparseTagSymlink = 0xA000000C;
 
-enum class ReparseKind {
+enum class TReparseKind {
   Junction,      // target: the substitute name without its leading \??\ (four units)
   SymbolicLink,  // target: the print name; `relative` when bit 0 of the link's flags is set
   Other,         // a reparse point of another kind (cloud file, deduplication, ...): no target
 };
 
-struct ReparseTarget {
-  ReparseKind kind = ReparseKind::Other;
+struct TReparseTarget {
+  TReparseKind kind = TReparseKind::Other;
   std::u16string target;
   bool relative = false;
 };
 
 // Reads a reparse-point buffer. Empty when it is malformed: shorter than its header, a data
 // length past its end, or a name that lies outside the data.
-std::optional<ReparseTarget> ParseReparseData(std::string_view bytes);
+std::optional<TReparseTarget> ParseReparseData(std::string_view bytes);
 
 // Where a relative link target lies: the link's own directory part (everything up to its last
 // '\', '/' or ':') followed by the target. Not yet made absolute.

@@ -8,7 +8,7 @@ namespace velmora {
 TRunLock::TRunLock(const std::string& path, std::chrono::milliseconds patience) {
   constexpr std::chrono::milliseconds kPause{20};
   const auto deadline = std::chrono::steady_clock::now() + patience;
-  while (TryTake(path) == Attempt::Busy) {
+  while (TryTake(path) == TAttempt::Busy) {
     if (std::chrono::steady_clock::now() >= deadline) {
       busy_ = true;
       return;

@@ -35,11 +35,11 @@ class TRunLock {
   static std::string PlaceOf(const std::string& path);
 
  private:
-  enum class Attempt { Taken, Busy, Unavailable };
+  enum class TAttempt { Taken, Busy, Unavailable };
   // One try; sets handle_ when the lock is taken.
-  Attempt TryTake(const std::string& path);
+  TAttempt TryTake(const std::string& path);
 
-  NativeHandle handle_ = -1;
+  TNativeHandle handle_ = -1;
   bool busy_ = false;
 };
 

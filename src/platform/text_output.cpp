@@ -17,7 +17,12 @@ std::uint16_t pendingIoError = 0;
 // the console is not a failure.
 bool IsCharacterCountingCodePage(std::uint32_t cp) {
   switch (cp) {
-    case 1200: case 1201: case 12000: case 12001: case 65000: case 65001:
+    case 1200:
+    case 1201:
+    case 12000:
+    case 12001:
+    case 65000:
+    case 65001:
       return true;
     default:
       return false;
@@ -26,13 +31,13 @@ bool IsCharacterCountingCodePage(std::uint32_t cp) {
 
 }  // namespace
 
-std::uint32_t HandleSink::Write(const char* data, std::uint32_t count) {
+std::uint32_t THandleSink::Write(const char* data, std::uint32_t count) {
   return WriteToHandle(handle_, data, count);
 }
 
-bool HandleSink::IsConsole() { return IsConsoleHandle(handle_); }
+bool THandleSink::IsConsole() { return IsConsoleHandle(handle_); }
 
-TTextOutput::TTextOutput(TextSink& sink, std::uint32_t codePage, bool flushAtLineEnd)
+TTextOutput::TTextOutput(TTextSink& sink, std::uint32_t codePage, bool flushAtLineEnd)
     : sink_(sink), codePage_(codePage), flushAtLineEnd_(flushAtLineEnd) {}
 
 void TTextOutput::WriteText(std::string_view text) {

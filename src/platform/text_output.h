@@ -10,22 +10,22 @@
 namespace velmora {
 
 // Where a TTextOutput hands its bytes; the real one writes to a handle, tests use a fake.
-class TextSink {
+class TTextSink {
  public:
-  virtual ~TextSink() = default;
+  virtual ~TTextSink() = default;
   // Returns the number of bytes the system took; 0 on failure.
   virtual std::uint32_t Write(const char* data, std::uint32_t count) = 0;
   virtual bool IsConsole() = 0;
 };
 
-class HandleSink : public TextSink {
+class THandleSink : public TTextSink {
  public:
-  explicit HandleSink(NativeHandle handle) : handle_(handle) {}
+  explicit THandleSink(TNativeHandle handle) : handle_(handle) {}
   std::uint32_t Write(const char* data, std::uint32_t count) override;
   bool IsConsole() override;
 
  private:
-  NativeHandle handle_;
+  TNativeHandle handle_;
 };
 
 class TTextOutput {
@@ -33,7 +33,7 @@ class TTextOutput {
   static constexpr std::uint32_t kBufferSize = 256;
 
   // `codePage` 0 stands for the ANSI code page. `flushAtLineEnd` is set for the standard handles.
-  TTextOutput(TextSink& sink, std::uint32_t codePage, bool flushAtLineEnd);
+  TTextOutput(TTextSink& sink, std::uint32_t codePage, bool flushAtLineEnd);
 
   // A fixed literal text; its bytes go out unconverted.
   void WriteText(std::string_view text);
@@ -47,7 +47,7 @@ class TTextOutput {
  private:
   void Buffer(std::string_view bytes);
 
-  TextSink& sink_;
+  TTextSink& sink_;
   std::uint32_t codePage_;
   bool flushAtLineEnd_;
   char buffer_[kBufferSize];

@@ -13,7 +13,7 @@
 namespace velmora {
 namespace {
 
-using test::TempDir;
+using test::TTempDir;
 using Names = std::vector<std::string>;
 
 std::string Pattern(std::size_t size) {
@@ -24,7 +24,7 @@ std::string Pattern(std::size_t size) {
 
 TEST(CopyFileContents, CopiesEveryByteOfFilesAroundTheBlockSize) {
   for (std::size_t size : {0u, 1u, 131072u, 131073u, 400000u}) {
-    TempDir dir;
+    TTempDir dir;
     const std::string bytes = Pattern(size);
     test::WriteFileBytes(dir.Join("php.ini"), bytes);
     CopyFileContents(dir.Join("php.ini"), dir.Join("php.ini.bak"));
@@ -50,14 +50,14 @@ std::string CreateError(const std::string& destination) {
 }
 
 TEST(CopyFileContents, MissingSourceRaisesTheOpenErrorAndMakesNoFile) {
-  TempDir dir;
+  TTempDir dir;
   const std::string message = FailureOf<EFOpenError>(dir.Join("php.ini"), dir.Join("php.ini.bak"));
   EXPECT_EQ(message, "Unable to open file \"" + dir.Join("php.ini") + "\": " + SystemErrorText(2));
   EXPECT_EQ(test::ListDirectory(dir.Path()), Names{});
 }
 
 TEST(CopyFileContents, ExistingDestinationIsNeverReplacedAndNamedInTheError) {
-  TempDir dir;
+  TTempDir dir;
   test::WriteFileBytes(dir.Join("php.ini"), "new");
   test::WriteFileBytes(dir.Join("php.ini.bak"), "first backup");
   test::MakeDir(dir.Join("dir.bak"));
@@ -72,7 +72,7 @@ TEST(CopyFileContents, ExistingDestinationIsNeverReplacedAndNamedInTheError) {
 }
 
 TEST(CopyFileContents, LinkAtTheDestinationIsNotFollowed) {
-  TempDir dir;
+  TTempDir dir;
   test::WriteFileBytes(dir.Join("php.ini"), "settings");
   if (!test::MakeSymbolicLink(dir.Join("victim"), dir.Join("php.ini.bak"))) {
     GTEST_SKIP() << "no links here";
@@ -83,7 +83,7 @@ TEST(CopyFileContents, LinkAtTheDestinationIsNotFollowed) {
 }
 
 TEST(CopyFileContents, LeftoverOfAnInterruptedCopyIsClearedAway) {
-  TempDir dir;
+  TTempDir dir;
   test::WriteFileBytes(dir.Join("php.ini"), "settings");
   test::WriteFileBytes(TemporarySiblingPath(dir.Join("php.ini.bak")), "half a cop");
   CopyFileContents(dir.Join("php.ini"), dir.Join("php.ini.bak"));
@@ -92,9 +92,9 @@ TEST(CopyFileContents, LeftoverOfAnInterruptedCopyIsClearedAway) {
 }
 
 TEST(CopyFileContents, FullDiskLeavesNoPartialBackupAndSaysWhy) {
-  TempDir dir;
+  TTempDir dir;
   test::MakeDir(dir.Join("small"));
-  test::SmallDisk disk(dir.Join("small"), 65536);
+  test::TSmallDisk disk(dir.Join("small"), 65536);
   if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a small disk here";
   const std::string source = dir.Join("php.ini");  // outside the small disk
   test::WriteFileBytes(source, Pattern(200000));

@@ -14,19 +14,19 @@ namespace {
 
 constexpr const char* kPhp = "/usr/bin/php";
 
-struct PhpReading {
+struct TPhpReading {
   std::map<std::string, std::string> settings;
   std::string complaints;  // warnings and syntax errors PHP printed
 };
 
-PhpReading ReadWithPhp(const std::string& iniPath) {
-  const RunResult run = RunProcess(
+TPhpReading ReadWithPhp(const std::string& iniPath) {
+  const TRunResult run = RunProcess(
       kPhp,
       {"-c", iniPath, "-r",
        "$a = ini_get_all(null, false); ksort($a);"
        "foreach ($a as $k => $v) { echo $k, \"\\t\", str_replace(\"\\n\", \"\\\\n\", (string)$v), \"\\n\"; }"},
       "/");
-  PhpReading reading;
+  TPhpReading reading;
   std::istringstream lines(run.out);
   std::string line;
   while (std::getline(lines, line)) {
@@ -54,23 +54,23 @@ TEST_P(PhpClientTest, PhpReadsBothSettingsAndEverythingElseUnchanged) {
   if (Separator() != '/' || !FileExists(kPhp) || !FileExists(GetParam().source)) {
     GTEST_SKIP() << "needs a native build and PHP 8.2";
   }
-  TempDir root;
+  TTempDir root;
   const std::string dir = root.Join(GetParam().dirName);
   MakeDir(dir);
   const std::string tool = InstallToolInto(dir);
   const std::string ini = dir + "/php.ini";
   WriteFileBytes(ini, ReadFileBytes(GetParam().source) + GetParam().appended);
 
-  const PhpReading before = ReadWithPhp(ini);
+  const TPhpReading before = ReadWithPhp(ini);
   ASSERT_EQ(before.complaints, "");
   ASSERT_TRUE(before.settings.count("curl.cainfo")) << "the curl extension is not loaded";
 
-  const RunResult run = RunProcess(tool, {}, "/");
+  const TRunResult run = RunProcess(tool, {}, "/");
   const std::string certPath = dir + "/cert/cert.pem";
   ASSERT_EQ(run.out.substr(run.out.rfind("[")),
             "[OK] Patched php.ini with cert path: " + certPath + "\r\n");
 
-  const PhpReading after = ReadWithPhp(ini);
+  const TPhpReading after = ReadWithPhp(ini);
   EXPECT_EQ(after.complaints, "");
   EXPECT_EQ(after.settings.at("curl.cainfo"), certPath);
   EXPECT_EQ(after.settings.at("openssl.cafile"), certPath);

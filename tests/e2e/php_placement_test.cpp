@@ -118,7 +118,7 @@ TEST(PhpPlacementProperty, PhpReadsTheBundleAndEverythingElseAsBefore) {
   const std::uint32_t seed = Seed();
   std::cout << "seed " << seed << " (VELMORA_PROPERTY_SEED to repeat)\n";
   Generator generator(seed);
-  TempDir files;
+  TTempDir files;
   std::vector<std::string> texts;
   std::vector<std::string> inputs;
   for (int i = 0; i < kFiles; ++i) {
@@ -128,23 +128,23 @@ TEST(PhpPlacementProperty, PhpReadsTheBundleAndEverythingElseAsBefore) {
   }
   std::vector<std::string> names = kOtherNames;
   names.insert(names.end(), kCertNames.begin(), kCertNames.end());
-  const std::vector<PhpReading> before = ReadWithPhp(inputs, names);
+  const std::vector<TPhpReading> before = ReadWithPhp(inputs, names);
   ASSERT_EQ(before.size(), inputs.size());
 
-  PhpDirectory php;
+  TPhpDirectory php;
   std::vector<std::size_t> read;
   std::vector<std::string> outputs;
   for (std::size_t i = 0; i < inputs.size(); ++i) {
     if (!before[i].complaints.empty()) continue;
     for (const std::string& name : php.Entries()) RemoveTree(php.At(name));
     WriteFileBytes(php.At("php.ini"), texts[i]);
-    const RunResult run = php.Run();
+    const TRunResult run = php.Run();
     ASSERT_EQ(run.out, php.Banner() + php.OkLine()) << testing::PrintToString(texts[i]);
     read.push_back(i);
     outputs.push_back(files.Join("out" + std::to_string(i) + ".ini"));
     WriteFileBytes(outputs.back(), ReadFileBytes(php.At("php.ini")));
   }
-  const std::vector<PhpReading> after = ReadWithPhp(outputs, names);
+  const std::vector<TPhpReading> after = ReadWithPhp(outputs, names);
   ASSERT_EQ(after.size(), outputs.size());
   for (std::size_t k = 0; k < read.size(); ++k) {
     const std::size_t i = read[k];
@@ -181,22 +181,22 @@ TEST(PhpPlacement, ALastLineWithoutALineEndKeepsWhatPhpReadsOrIsRefused) {
       {"yes", nullptr},
   };
   const std::string head = "[curl]\ncurl.cainfo = a\n[openssl]\nopenssl.cafile = b\n[x]\nb = 1\n";
-  TempDir files;
+  TTempDir files;
   std::vector<std::string> inputs;
   for (std::size_t i = 0; i < cases.size(); ++i) {
     inputs.push_back(files.Join("in" + std::to_string(i) + ".ini"));
     WriteFileBytes(inputs.back(), head + cases[i].line);
   }
-  const std::vector<PhpReading> before = ReadWithPhp(inputs, {"b"});
+  const std::vector<TPhpReading> before = ReadWithPhp(inputs, {"b"});
   ASSERT_EQ(before.size(), cases.size());
-  PhpDirectory php;
+  TPhpDirectory php;
   std::vector<std::string> outputs;
   for (std::size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(cases[i].line);
     EXPECT_EQ(before[i].complaints, "");
     for (const std::string& name : php.Entries()) RemoveTree(php.At(name));
     WriteFileBytes(php.At("php.ini"), head + cases[i].line);
-    const RunResult run = php.Run();
+    const TRunResult run = php.Run();
     if (cases[i].readAfter == nullptr) {
       EXPECT_NE(run.out.find("[ERROR]"), std::string::npos) << run.out;
       EXPECT_EQ(ReadFileBytes(php.At("php.ini")), head + cases[i].line);
@@ -206,7 +206,7 @@ TEST(PhpPlacement, ALastLineWithoutALineEndKeepsWhatPhpReadsOrIsRefused) {
     outputs.push_back(files.Join("out" + std::to_string(i) + ".ini"));
     WriteFileBytes(outputs.back(), ReadFileBytes(php.At("php.ini")));
   }
-  const std::vector<PhpReading> after = ReadWithPhp(outputs, {"b"});
+  const std::vector<TPhpReading> after = ReadWithPhp(outputs, {"b"});
   for (std::size_t i = 0, k = 0; i < cases.size(); ++i) {
     if (cases[i].readAfter == nullptr) continue;
     SCOPED_TRACE(cases[i].line);
@@ -228,15 +228,15 @@ TEST(PhpPlacement, ACertificateValueOverSeveralLinesIsReplacedWhole) {
       "curl.cainfo = 'a\rb'\r[curl]\rb = 1\r",
   };
   const std::vector<std::string> names = {"curl.cainfo", "openssl.cafile", "b"};
-  TempDir files;
+  TTempDir files;
   std::vector<std::string> inputs;
   for (std::size_t i = 0; i < cases.size(); ++i) {
     inputs.push_back(files.Join("in" + std::to_string(i) + ".ini"));
     WriteFileBytes(inputs.back(), cases[i]);
   }
-  const std::vector<PhpReading> before = ReadWithPhp(inputs, names);
+  const std::vector<TPhpReading> before = ReadWithPhp(inputs, names);
   ASSERT_EQ(before.size(), cases.size());
-  PhpDirectory php;
+  TPhpDirectory php;
   std::vector<std::string> outputs;
   for (std::size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(cases[i]);
@@ -247,7 +247,7 @@ TEST(PhpPlacement, ACertificateValueOverSeveralLinesIsReplacedWhole) {
     outputs.push_back(files.Join("out" + std::to_string(i) + ".ini"));
     WriteFileBytes(outputs.back(), ReadFileBytes(php.At("php.ini")));
   }
-  const std::vector<PhpReading> after = ReadWithPhp(outputs, names);
+  const std::vector<TPhpReading> after = ReadWithPhp(outputs, names);
   ASSERT_EQ(after.size(), cases.size());
   for (std::size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(cases[i]);

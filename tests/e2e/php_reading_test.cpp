@@ -22,9 +22,9 @@ struct RefusedCase {
 class RefusedPhpIni : public testing::TestWithParam<RefusedCase> {};
 
 TEST_P(RefusedPhpIni, EndsWithTheErrorLineAndPhpIniUnchanged) {
-  PhpDirectory php;
+  TPhpDirectory php;
   WriteFileBytes(php.At("php.ini"), GetParam().ini);
-  const RunResult run = php.Run();
+  const TRunResult run = php.Run();
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.out,
             php.Banner() + "[ERROR] Failed to patch php.ini: " + GetParam().message + "\r\n");
@@ -97,12 +97,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(MultiLineValue, IsKeptAsItIsAndPhpReadsItExactlyAsBefore) {
   const std::string ini =
       "[PHP]\nfoo = \"line1\n\n   line2\"\nbar = 'a\r\nb'\nengine = On\n[curl]\n";
-  PhpDirectory php;
+  TPhpDirectory php;
   WriteFileBytes(php.At("php.ini"), ini);
-  const RunResult run = php.Run();
+  const TRunResult run = php.Run();
   ASSERT_EQ(run.out, php.Banner() + php.OkLine());
   if (!HasPhp()) GTEST_SKIP() << "no PHP here to read the result";
-  const std::vector<PhpReading> readings = ReadWithPhp({php.At("php.ini.bak"), php.At("php.ini")},
+  const std::vector<TPhpReading> readings = ReadWithPhp({php.At("php.ini.bak"), php.At("php.ini")},
                                                        {"foo", "bar", "engine", "curl.cainfo"});
   ASSERT_EQ(readings.size(), 2u);
   EXPECT_EQ(readings[0].values.at("foo"), "line1\n\n   line2");

@@ -8,9 +8,9 @@
 
 namespace velmora::test {
 
-class PhpDirectory {
+class TPhpDirectory {
  public:
-  PhpDirectory() : tool_(InstallToolInto(dir_.Path())) {}
+  TPhpDirectory() : tool_(InstallToolInto(dir_.Path())) {}
 
   std::string At(const std::string& name) const { return dir_.Join(name); }
   // The tool's directory as the tool itself names it, with the trailing separator.
@@ -18,13 +18,13 @@ class PhpDirectory {
   std::string CertValue() const { return Prefix() + "cert" + Separator() + "cert.pem"; }
 
   // Runs the tool from another directory than its own: the current directory must play no part.
-  RunResult Run(OutputTarget target = OutputTarget::Pipe,
+  TRunResult Run(TOutputTarget target = TOutputTarget::Pipe,
                 const std::vector<std::string>& args = {}) const {
     return RunProcess(tool_, args, elsewhere_.Path(), target);
   }
   // Runs the tool with `directory` as the current directory.
-  RunResult RunFrom(const std::string& directory) const {
-    return RunProcess(tool_, {}, directory, OutputTarget::Pipe);
+  TRunResult RunFrom(const std::string& directory) const {
+    return RunProcess(tool_, {}, directory, TOutputTarget::Pipe);
   }
 
   // The six banner lines as the tool writes them, CR LF after each.
@@ -49,8 +49,8 @@ class PhpDirectory {
   }
 
  private:
-  TempDir dir_;
-  TempDir elsewhere_;
+  TTempDir dir_;
+  TTempDir elsewhere_;
   std::string tool_;
 };
 

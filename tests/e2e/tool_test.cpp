@@ -33,9 +33,9 @@ std::string PatchedIni(const std::string& value) {
 }
 
 TEST(Tool, PatchesPhpIniMakesCertDirectoryAndBackupAndReportsOk) {
-  PhpDirectory php;
+  TPhpDirectory php;
   WriteFileBytes(php.At("php.ini"), kPhpIni);
-  const RunResult run = php.Run();
+  const TRunResult run = php.Run();
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.out, php.Banner() + php.OkLine());
   EXPECT_EQ(run.err, "");
@@ -47,11 +47,11 @@ TEST(Tool, PatchesPhpIniMakesCertDirectoryAndBackupAndReportsOk) {
 }
 
 TEST(Tool, SecondRunGivesTheSameOutputAndBytesAndKeepsTheFirstBackup) {
-  PhpDirectory php;
+  TPhpDirectory php;
   WriteFileBytes(php.At("php.ini"), kPhpIni);
-  const RunResult first = php.Run();
+  const TRunResult first = php.Run();
   const std::string afterFirst = ReadFileBytes(php.At("php.ini"));
-  const RunResult second = php.Run({}, {"--ignored", "argument"});
+  const TRunResult second = php.Run({}, {"--ignored", "argument"});
   EXPECT_EQ(second.exitCode, 0);
   EXPECT_EQ(second.out, first.out);
   EXPECT_EQ(ReadFileBytes(php.At("php.ini")), afterFirst);
@@ -63,36 +63,36 @@ TEST(Tool, RunFromTheRootOfItsDrivePatchesAsFromAnywhereElse) {
   // A drive's root answers queries in its own way (wine marks the one mapped to "/" as a reparse
   // point that holds no reparse data); it is also where a drive-relative name leads from another
   // drive's current directory.
-  PhpDirectory php;
+  TPhpDirectory php;
   WriteFileBytes(php.At("php.ini"), kPhpIni);
   const std::string root = php.Prefix().substr(0, php.Prefix().find(Separator()) + 1);
-  const RunResult run = php.RunFrom(root);
+  const TRunResult run = php.RunFrom(root);
   EXPECT_EQ(run.out, php.Banner() + php.OkLine());
   EXPECT_EQ(ReadFileBytes(php.At("php.ini")), PatchedIni(php.CertValue()));
   EXPECT_EQ(php.Entries(), (Names{"cert", "php.ini", "php.ini.bak"}));
 }
 
 TEST(Tool, MissingPhpIniWarnsAndChangesNothing) {
-  PhpDirectory php;
-  const RunResult run = php.Run();
+  TPhpDirectory php;
+  const TRunResult run = php.Run();
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.out, php.Banner() + "[WARN] php.ini not found: " + php.Prefix() + "php.ini\r\n");
   EXPECT_EQ(php.Entries(), Names{});
 }
 
 TEST(Tool, DirectoryNamedPhpIniIsNoPhpIni) {
-  PhpDirectory php;
+  TPhpDirectory php;
   MakeDir(php.At("php.ini"));
-  const RunResult run = php.Run();
+  const TRunResult run = php.Run();
   EXPECT_EQ(run.out, php.Banner() + "[WARN] php.ini not found: " + php.Prefix() + "php.ini\r\n");
   EXPECT_EQ(php.Entries(), Names{"php.ini"});
 }
 
 TEST(Tool, FileNamedCertStopsBeforeBackupAndPatch) {
-  PhpDirectory php;
+  TPhpDirectory php;
   WriteFileBytes(php.At("php.ini"), kPhpIni);
   WriteFileBytes(php.At("cert"), "in the way");
-  const RunResult run = php.Run();
+  const TRunResult run = php.Run();
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.out, php.Banner() + "[ERROR] Cannot create cert directory: " + php.Prefix() +
                          "cert" + Separator() + "\r\n");
@@ -101,11 +101,11 @@ TEST(Tool, FileNamedCertStopsBeforeBackupAndPatch) {
 }
 
 TEST(Tool, ExistingBackupIsNeverReplacedEvenWhenItDiffers) {
-  PhpDirectory php;
+  TPhpDirectory php;
   WriteFileBytes(php.At("php.ini"), kPhpIni);
   WriteFileBytes(php.At("php.ini.bak"), "an older backup");
   MakeDir(php.At("cert"));
-  const RunResult run = php.Run();
+  const TRunResult run = php.Run();
   EXPECT_EQ(run.out, php.Banner() + php.OkLine());
   EXPECT_EQ(ReadFileBytes(php.At("php.ini.bak")), "an older backup");
   EXPECT_EQ(ReadFileBytes(php.At("php.ini")), PatchedIni(php.CertValue()));
@@ -113,10 +113,10 @@ TEST(Tool, ExistingBackupIsNeverReplacedEvenWhenItDiffers) {
 
 // Without a backup the original could never be had back, so php.ini is not rewritten.
 TEST(Tool, DirectoryNamedLikeTheBackupStopsTheRunWithTheReasonAndPhpIniUnchanged) {
-  PhpDirectory php;
+  TPhpDirectory php;
   WriteFileBytes(php.At("php.ini"), kPhpIni);
   MakeDir(php.At("php.ini.bak"));
-  const RunResult run = php.Run();
+  const TRunResult run = php.Run();
   EXPECT_EQ(run.exitCode, 0);
   const std::string expectedStart =
       php.Banner() + "[ERROR] Failed to patch php.ini: " + "Unable to create file \"" +
@@ -130,10 +130,10 @@ TEST(Tool, DirectoryNamedLikeTheBackupStopsTheRunWithTheReasonAndPhpIniUnchanged
 }
 
 TEST(Tool, UnwritablePhpIniIsReportedAndKeptWhole) {
-  PhpDirectory php;
+  TPhpDirectory php;
   WriteFileBytes(php.At("php.ini"), kPhpIni);
   if (!SetImmutable(php.At("php.ini"), true)) GTEST_SKIP() << "cannot make a file immutable here";
-  const RunResult run = php.Run();
+  const TRunResult run = php.Run();
   SetImmutable(php.At("php.ini"), false);
   EXPECT_EQ(run.exitCode, 0);
   const std::string expectedStart = php.Banner() + "[ERROR] Failed to patch php.ini: " +
@@ -145,7 +145,7 @@ TEST(Tool, UnwritablePhpIniIsReportedAndKeptWhole) {
   EXPECT_EQ(php.Entries(), (Names{"cert", "php.ini", "php.ini.bak"}));
 }
 
-void ExpectUnhandledReport(const RunResult& run) {
+void ExpectUnhandledReport(const TRunResult& run) {
   EXPECT_EQ(run.exitCode, 217);
   const std::string head = "An unhandled exception occurred at $";
   ASSERT_EQ(run.err.rfind(head, 0), 0u) << run.err;
@@ -158,18 +158,18 @@ void ExpectUnhandledReport(const RunResult& run) {
 
 TEST(Tool, StandardOutputOnAFullDeviceEndsWith217AndTouchesNothing) {
   if (!HasFullDevice()) GTEST_SKIP() << "no full device here";
-  PhpDirectory php;
+  TPhpDirectory php;
   WriteFileBytes(php.At("php.ini"), kPhpIni);
-  const RunResult run = php.Run(OutputTarget::FullDevice);
+  const TRunResult run = php.Run(TOutputTarget::FullDevice);
   ExpectUnhandledReport(run);
   EXPECT_EQ(ReadFileBytes(php.At("php.ini")), kPhpIni);
   EXPECT_EQ(php.Entries(), Names{"php.ini"});
 }
 
 TEST(Tool, ReaderThatHasGoneEndsWith217AndTouchesNothing) {
-  PhpDirectory php;
+  TPhpDirectory php;
   WriteFileBytes(php.At("php.ini"), kPhpIni);
-  const RunResult run = php.Run(OutputTarget::ReaderGone);
+  const TRunResult run = php.Run(TOutputTarget::ReaderGone);
   ExpectUnhandledReport(run);
   EXPECT_EQ(ReadFileBytes(php.At("php.ini")), kPhpIni);
   EXPECT_EQ(php.Entries(), Names{"php.ini"});

@@ -20,7 +20,7 @@ class DocumentFileTest : public ::testing::Test {
     return std::make_unique<TIniFile>(path_);
   }
 
-  TempDir dir_;
+  TTempDir dir_;
   const std::string path_ = dir_.Join("php.ini");
 };
 

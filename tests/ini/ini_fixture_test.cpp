@@ -15,7 +15,7 @@ TEST_P(IniFixture, ToolRunLeavesExpectedBytes) {
   const std::string& name = GetParam();
   const std::string expected = IniFixtures().Expected(name);
   ASSERT_TRUE(FileExists(IniFixtures().ExpectedPath(name)));
-  TempDir dir;
+  TTempDir dir;
   const std::string iniPath = dir.Join("php.ini");
   WriteFileBytes(iniPath, IniFixtures().Input(name));
 

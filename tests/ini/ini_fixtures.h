@@ -11,7 +11,7 @@ namespace velmora::test {
 // The certificate value every fixture's expected output was written for.
 inline constexpr const char* kCertValue = "C:\\php\\cert\\cert.pem";
 
-inline FixtureTable IniFixtures() { return FixtureTable("ini_fixtures"); }
+inline TFixtureTable IniFixtures() { return TFixtureTable("ini_fixtures"); }
 
 // The document's own way to set the two settings: open `iniPath`, set curl.cainfo in [curl] and
 // openssl.cafile in [openssl] to `value` with SetValue, save.

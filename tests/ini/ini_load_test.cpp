@@ -43,8 +43,8 @@ class TScriptedStream : public THandleStream {
   std::uint32_t WriteBytes(const void*, std::uint32_t) override { return 0; }
   std::int64_t SeekTo(std::int64_t offset, int origin) override {
     if (!knowsSize_) return -1;
-    const std::int64_t base = origin == 0 ? 0 : origin == 1 ? position_ : data_.size();
-    position_ = static_cast<std::size_t>(base + offset);
+    const std::size_t base = origin == 0 ? 0 : origin == 1 ? position_ : data_.size();
+    position_ = static_cast<std::size_t>(static_cast<std::int64_t>(base) + offset);
     return static_cast<std::int64_t>(position_);
   }
 
@@ -107,7 +107,7 @@ class LoadTest : public ::testing::Test {
     test::WriteFileBytes(path_, bytes);
     return path_;
   }
-  test::TempDir dir_;
+  test::TTempDir dir_;
   const std::string path_ = dir_.Join("php.ini");
 };
 

@@ -97,7 +97,7 @@ class LookupTest : public ::testing::Test {
   }
 
  private:
-  test::TempDir dir_;
+  test::TTempDir dir_;
   std::unique_ptr<TIniFile> document_;
 };
 

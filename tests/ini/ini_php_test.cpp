@@ -13,7 +13,7 @@ constexpr const char* kPhp = "/usr/bin/php";
 
 // What PHP says when it reads `iniPath` as its php.ini and prints openssl.cafile.
 std::string PhpReading(const std::string& iniPath, const std::string& workingDir) {
-  const RunResult result = RunProcess(
+  const TRunResult result = RunProcess(
       kPhp, {"-n", "-c", iniPath, "-r", "echo get_cfg_var('openssl.cafile');"}, workingDir);
   return result.out + result.err;
 }
@@ -27,8 +27,8 @@ class PhpReadsFixture : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(PhpReadsFixture, OutputReadsCleanWhereInputDid) {
   // PHP is a native program of this system; the Windows build's tests cannot launch it.
-  if (NativePathStyle() != PathStyle::Posix || !FileExists(kPhp)) GTEST_SKIP() << "no PHP here";
-  TempDir dir;
+  if (NativePathStyle() != TPathStyle::Posix || !FileExists(kPhp)) GTEST_SKIP() << "no PHP here";
+  TTempDir dir;
   const std::string iniPath = dir.Join("php.ini");
   WriteFileBytes(iniPath, IniFixtures().Input(GetParam()));
   const std::string before = PhpReading(iniPath, dir.Path());

@@ -156,7 +156,7 @@ std::string SaveOnce(const std::string& path) {
 
 TEST(IniProperty, SavingIsStableAndKeepsEveryLine) {
   Generator generator(20240611);
-  test::TempDir dir;
+  test::TTempDir dir;
   const std::string path = dir.Join("php.ini");
   for (int round = 0; round < 400; ++round) {
     const Generated input = generator.Next();
@@ -206,7 +206,7 @@ TEST(IniProperty, AfterEverySaveTheModelIsWhatTheFileReadsBackAs) {
   const auto pick = [&random](const auto& table) -> const std::string& {
     return table[std::uniform_int_distribution<std::size_t>(0, std::size(table) - 1)(random)];
   };
-  test::TempDir dir;
+  test::TTempDir dir;
   const std::string path = dir.Join("php.ini");
   for (int round = 0; round < 200; ++round) {
     const Generated input = generator.Next();

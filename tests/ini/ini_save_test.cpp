@@ -123,7 +123,7 @@ TEST_F(SaveTest, ALinkStaysALinkAndItsTargetIsReplaced) {
 }
 
 TEST_F(SaveTest, PermissionsAreKept) {
-  if (NativePathStyle() != PathStyle::Posix) GTEST_SKIP() << "POSIX permission bits only";
+  if (NativePathStyle() != TPathStyle::Posix) GTEST_SKIP() << "POSIX permission bits only";
   auto document = Open("[A]\n");
   const auto mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
   fs::permissions(path_, mode);
@@ -172,7 +172,7 @@ TEST_F(FailedSaveTest, AnImmutableFile) {
 
 TEST_F(FailedSaveTest, ADiskThatFillsUp) {
   test::MakeDir(dir_.Join("disk"));
-  test::SmallDisk disk(dir_.Join("disk"), 64 * 1024);
+  test::TSmallDisk disk(dir_.Join("disk"), 64UL * 1024);
   if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a small disk here (needs root and tmpfs)";
   // 40 KB now; with CR LF line ends the new text does not fit beside it.
   std::string bytes = "[PHP]\n";

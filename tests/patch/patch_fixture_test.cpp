@@ -34,11 +34,11 @@ const std::map<std::string, std::string> kPlacedOtherwise = {
 std::vector<Case> Cases() {
   std::vector<Case> cases;
   for (const char* folder : {"ini_fixtures", "patch_fixtures"}) {
-    for (const std::string& name : FixtureTable(folder).Names()) {
+    for (const std::string& name : TFixtureTable(folder).Names()) {
       if (std::string(folder) == "ini_fixtures" && kPlacedOtherwise.count(name)) continue;
       // PHP cannot read UTF-16, so the tool saves such a file as UTF-8 (the end-to-end tests show
       // it); the document's table keeps UTF-16 there.
-      const TEncoding* encoding = DetectByteOrderMark(FixtureTable(folder).Input(name)).encoding;
+      const TEncoding* encoding = DetectByteOrderMark(TFixtureTable(folder).Input(name)).encoding;
       if (encoding == TEncoding::Utf16Le() || encoding == TEncoding::Utf16Be()) continue;
       cases.emplace_back(folder, name);
     }
@@ -49,18 +49,18 @@ std::vector<Case> Cases() {
 // The message with which the tool refuses a case, where it does: <name>.refused in the patch
 // table, also for a case of the document's table.
 std::optional<std::string> Refusal(const Case& c) {
-  return FixtureTable("patch_fixtures").File(c.second + ".refused");
+  return TFixtureTable("patch_fixtures").File(c.second + ".refused");
 }
 
 // Writes the case's input as php.ini in `dir` and returns the path.
-std::string Written(const Case& c, const TempDir& dir) {
+std::string Written(const Case& c, const TTempDir& dir) {
   const std::string path = dir.Join(c.second + ".ini");
-  WriteFileBytes(path, FixtureTable(c.first).Input(c.second));
+  WriteFileBytes(path, TFixtureTable(c.first).Input(c.second));
   return path;
 }
 
 // Patches the case's input as php.ini in `dir` and returns the path.
-std::string Patched(const Case& c, const TempDir& dir) {
+std::string Patched(const Case& c, const TTempDir& dir) {
   const std::string path = Written(c, dir);
   TIniFile document(path);
   PatchDocument(document, kCertValue, kCertValue);
@@ -70,7 +70,7 @@ std::string Patched(const Case& c, const TempDir& dir) {
 class PatchFixture : public ::testing::TestWithParam<Case> {};
 
 TEST_P(PatchFixture, LeavesTheExpectedBytesOrRefusesWithTheFileAsItWas) {
-  TempDir dir;
+  TTempDir dir;
   if (const std::optional<std::string> refusal = Refusal(GetParam())) {
     const std::string path = Written(GetParam(), dir);
     try {
@@ -80,10 +80,10 @@ TEST_P(PatchFixture, LeavesTheExpectedBytesOrRefusesWithTheFileAsItWas) {
     } catch (const ESaveRefused& e) {
       EXPECT_EQ(e.Message() + "\n", *refusal);
     }
-    EXPECT_EQ(ReadFileBytes(path), FixtureTable(GetParam().first).Input(GetParam().second));
+    EXPECT_EQ(ReadFileBytes(path), TFixtureTable(GetParam().first).Input(GetParam().second));
   } else {
     const std::string path = Patched(GetParam(), dir);
-    EXPECT_EQ(ReadFileBytes(path), FixtureTable(GetParam().first).Expected(GetParam().second));
+    EXPECT_EQ(ReadFileBytes(path), TFixtureTable(GetParam().first).Expected(GetParam().second));
   }
   EXPECT_EQ(ListDirectory(dir.Path()), std::vector<std::string>{GetParam().second + ".ini"});
 }
@@ -103,7 +103,7 @@ TEST(PatchFixtureTables, RefuseAQuotedPathWithTheSameMessage) {
     if (!refusal) continue;
     SCOPED_TRACE(c.second);
     ++refused;
-    TempDir dir;
+    TTempDir dir;
     const std::string path = Written(c, dir);
     try {
       TIniFile document(path);
@@ -123,7 +123,7 @@ TEST(PatchFixtureTables, PatchingTheResultAgainChangesNothing) {
     if (Refusal(c)) continue;
     SCOPED_TRACE(c.second);
     ++patched;
-    TempDir dir;
+    TTempDir dir;
     const std::string path = Patched(c, dir);
     const std::string once = ReadFileBytes(path);
     TIniFile document(path);
@@ -134,11 +134,11 @@ TEST(PatchFixtureTables, PatchingTheResultAgainChangesNothing) {
 }
 
 TEST(PatchFixtureTables, ArePresent) {
-  EXPECT_GE(FixtureTable("ini_fixtures").Names().size(), 30u);
-  EXPECT_GE(FixtureTable("patch_fixtures").Names().size(), 11u);
+  EXPECT_GE(TFixtureTable("ini_fixtures").Names().size(), 30u);
+  EXPECT_GE(TFixtureTable("patch_fixtures").Names().size(), 11u);
   for (const auto& [document, placed] : kPlacedOtherwise) {
-    EXPECT_EQ(FixtureTable("ini_fixtures").Input(document),
-              FixtureTable("patch_fixtures").Input(placed));
+    EXPECT_EQ(TFixtureTable("ini_fixtures").Input(document),
+              TFixtureTable("patch_fixtures").Input(placed));
   }
 }
 
@@ -146,19 +146,19 @@ TEST(PatchFixtureTables, ArePresent) {
 // patch, and still without complaint.
 TEST(PatchFixtureTables, PhpReadsBothSettingsAfterThePatch) {
   if (!HasPhp()) GTEST_SKIP() << "no PHP here";
-  TempDir dir;
+  TTempDir dir;
   std::vector<Case> cases = Cases();
   std::vector<std::string> inputs;
   std::vector<std::string> outputs;
   // Cases the tool refuses are ones PHP cannot read either; every other case is patched.
   std::erase_if(cases, [](const Case& c) { return Refusal(c).has_value(); });
   for (const Case& c : cases) {
-    inputs.push_back(FixtureTable(c.first).InputPath(c.second));
+    inputs.push_back(TFixtureTable(c.first).InputPath(c.second));
     outputs.push_back(Patched(c, dir));
   }
   const std::vector<std::string> names = {"curl.cainfo", "openssl.cafile"};
-  const std::vector<PhpReading> before = ReadWithPhp(inputs, names);
-  const std::vector<PhpReading> after = ReadWithPhp(outputs, names);
+  const std::vector<TPhpReading> before = ReadWithPhp(inputs, names);
+  const std::vector<TPhpReading> after = ReadWithPhp(outputs, names);
   ASSERT_EQ(before.size(), cases.size());
   ASSERT_EQ(after.size(), cases.size());
   int read = 0;

@@ -32,7 +32,7 @@ std::string WasmModules() {
 }
 
 bool HasWasmPhp(TPhpVersion version) {
-  return NativePathStyle() == PathStyle::Posix && FileExists("/usr/bin/node") &&
+  return NativePathStyle() == TPathStyle::Posix && FileExists("/usr/bin/node") &&
          FileExists(WasmModules() + "/node_modules/@php-wasm/node-" +
                     std::string(1, PhpVersionName(version)[0]) + "-" +
                     std::string(1, PhpVersionName(version)[2]) + "/package.json");
@@ -55,14 +55,14 @@ foreach (file(substr(php_ini_loaded_file(), 0, -4) . '.names', FILE_IGNORE_NEW_L
 
 // Runs native PHP on files 0..count-1 of `dir`, two at a time: i.ini read as php.ini, i.names
 // the names asked for; i.out, i.err and i.rc what PHP printed and its exit code.
-void RunPhpOnAll(const TempDir& dir, std::size_t count) {
+void RunPhpOnAll(const TTempDir& dir, std::size_t count) {
   WriteFileBytes(dir.Join("reader.php"), std::string("<?php") + kReaderCode);
   const std::string loop =
       "run() { i=$1; while [ $i -lt $2 ]; do PHP_INI_SCAN_DIR= " + std::string(kPhp) +
       " -c $i.ini reader.php >$i.out 2>$i.err; echo $? >$i.rc; i=$((i+1)); done; }; ";
   const std::string half = std::to_string(count / 2);
   const std::string all = std::to_string(count);
-  const RunResult result = RunProcess(
+  const TRunResult result = RunProcess(
       "/bin/sh", {"-c", loop + "run 0 " + half + " & run " + half + " " + all + "; wait"},
       dir.Path());
   ASSERT_EQ(result.exitCode, 0) << result.err;
@@ -70,7 +70,7 @@ void RunPhpOnAll(const TempDir& dir, std::size_t count) {
 
 // The same with PHP's WebAssembly build of `version`, in two node processes each starting PHP
 // for half the files in turn. The environment is empty but for HOME.
-void RunWasmPhpOnAll(const TempDir& dir, std::size_t count, TPhpVersion version) {
+void RunWasmPhpOnAll(const TTempDir& dir, std::size_t count, TPhpVersion version) {
   const auto run = [&](std::size_t from, std::size_t to) {
     std::string command = "node '";
     command.append(kWasmRunner).append("' --modules '").append(WasmModules());
@@ -82,7 +82,7 @@ void RunWasmPhpOnAll(const TempDir& dir, std::size_t count, TPhpVersion version)
     return command.append(" > run").append(std::to_string(from)).append(".out");
   };
   WriteFileBytes(dir.Join("reader.code"), kReaderCode);
-  const RunResult result = RunProcess(
+  const TRunResult result = RunProcess(
       "/bin/sh", {"-c", run(0, count / 2) + " & " + run(count / 2, count) + "; wait"}, dir.Path());
   ASSERT_EQ(result.exitCode, 0) << result.err;
   // Each start's standard output, 0x1F, standard error, 0x1F, how it ended, 0x1E.
@@ -137,19 +137,27 @@ std::map<std::string, std::string> PhpValues(const std::string& output) {
 
 std::string RootOf(const std::string& entry) { return entry.substr(0, entry.find('[')); }
 
-// Every difference between PHP's reading and the model's, one a line; empty when they agree.
-// `phpStarted` is false where PHP ended in failure (out of memory, a crash) before its script ran.
-std::string Differences(const TPhpIniOutcome& model, bool phpStarted, const std::string& phpOut,
-                        const std::string& phpErr, const std::set<std::string>& names) {
-  std::ostringstream differences;
+// Whether `entry` lies in an array the model knows not all keys of, where nothing is compared.
+bool InOpenArray(const TPhpIniOutcome& model, const std::string& entry) {
+  for (std::size_t at = entry.find('['); at != std::string::npos; at = entry.find('[', at + 1)) {
+    const std::string array = entry.substr(0, at);
+    if (model.inexact.count(array) != 0 && model.globals.count(array) == 0) return true;
+  }
+  return false;
+}
+
+// Whether PHP and the model start and complain alike, the differences written to `differences`.
+// True where both started, so their values can be compared.
+bool StartDifferences(const TPhpIniOutcome& model, bool phpStarted, const std::string& phpErr,
+                      std::ostringstream& differences) {
   bool modelStarts = true;
   for (const TPhpProblem& problem : model.problems) {
-    modelStarts = modelStarts && problem.kind != TPhpProblem::Kind::NoStart;
+    modelStarts = modelStarts && problem.kind != TPhpProblem::TKind::NoStart;
   }
   if (modelStarts != phpStarted) {
     differences << "PHP " << (phpStarted ? "starts" : "does not start: " + phpErr) << "\n";
   }
-  if (!modelStarts || !phpStarted) return differences.str();
+  if (!modelStarts || !phpStarted) return false;
   bool modelWarns = false;
   for (const TPhpProblem& problem : model.problems) modelWarns = modelWarns || problem.warns;
   const bool phpWarns = phpErr.rfind("PHP:  syntax error", 0) == 0;
@@ -157,22 +165,23 @@ std::string Differences(const TPhpIniOutcome& model, bool phpStarted, const std:
     differences << "PHP " << (phpWarns ? "complains" : "does not complain") << ": " << phpErr
                 << "\n";
   }
+  return true;
+}
+
+// Every difference between PHP's reading and the model's, one a line; empty when they agree.
+// `phpStarted` is false where PHP ended in failure (out of memory, a crash) before its script ran.
+std::string Differences(const TPhpIniOutcome& model, bool phpStarted, const std::string& phpOut,
+                        const std::string& phpErr, const std::set<std::string>& names) {
+  std::ostringstream differences;
+  if (!StartDifferences(model, phpStarted, phpErr, differences)) return differences.str();
   const std::map<std::string, std::string> php = PhpValues(phpOut);
   std::map<std::string, std::string> expected;
   for (const auto& [entry, value] : model.globals) {
     if (names.count(RootOf(entry)) != 0) expected[entry] = value;
   }
-  // Nothing is compared in an array the model knows not all keys of.
-  const auto open = [&model](const std::string& entry) {
-    for (std::size_t at = entry.find('['); at != std::string::npos; at = entry.find('[', at + 1)) {
-      const std::string array = entry.substr(0, at);
-      if (model.inexact.count(array) != 0 && model.globals.count(array) == 0) return true;
-    }
-    return false;
-  };
   for (const auto& [entry, value] : expected) {
     const auto found = php.find(entry);
-    if (open(entry)) continue;
+    if (InOpenArray(model, entry)) continue;
     if (found == php.end()) {
       differences << "PHP has no " << testing::PrintToString(entry) << "\n";
     } else if (model.inexact.count(entry) == 0 && found->second != value) {
@@ -182,7 +191,7 @@ std::string Differences(const TPhpIniOutcome& model, bool phpStarted, const std:
     }
   }
   for (const auto& [entry, value] : php) {
-    if (expected.count(entry) == 0 && !open(entry)) {
+    if (expected.count(entry) == 0 && !InOpenArray(model, entry)) {
       differences << "the model has no " << testing::PrintToString(entry) << " = "
                   << testing::PrintToString(value) << "\n";
     }
@@ -198,12 +207,12 @@ std::uint32_t EnvironmentNumber(const char* name, std::uint32_t fallback) {
 // Generates `count` files, has `run` start PHP on each and compares what it read with the model's
 // reading for `version`.
 void CompareWithPhp(TPhpVersion version, std::size_t count,
-                    const std::function<void(const TempDir&, std::size_t)>& run) {
+                    const std::function<void(const TTempDir&, std::size_t)>& run) {
   const std::uint32_t seed = EnvironmentNumber("VELMORA_PHP_INI_SEED", 20250613);
   std::cout << "PHP " << PhpVersionName(version) << ", seed " << seed << " (VELMORA_PHP_INI_SEED), "
             << count << " files\n";
 
-  TempDir dir;
+  TTempDir dir;
   TPhpIniGenerator generator(seed);
   std::vector<TGeneratedIni> files;
   std::vector<TPhpIniOutcome> outcomes;
@@ -229,7 +238,7 @@ void CompareWithPhp(TPhpVersion version, std::size_t count,
     const TPhpIniOutcome& model = outcomes[i];
     bool stopped = false;
     for (const TPhpProblem& problem : model.problems) {
-      stopped = stopped || problem.kind == TPhpProblem::Kind::Unknown;
+      stopped = stopped || problem.kind == TPhpProblem::TKind::Unknown;
     }
     if (stopped) {
       ++unknown;  // the model cannot tell: nothing to compare
@@ -255,7 +264,7 @@ void CompareWithPhp(TPhpVersion version, std::size_t count,
 
 TEST(PhpIniReadingAgainstPhp, ModelReadsEveryGeneratedFileAsPhp82Does) {
   // PHP is a native program of this system; the Windows build's tests cannot launch it.
-  if (NativePathStyle() != PathStyle::Posix || !FileExists(kPhp)) GTEST_SKIP() << "no PHP here";
+  if (NativePathStyle() != TPathStyle::Posix || !FileExists(kPhp)) GTEST_SKIP() << "no PHP here";
   CompareWithPhp(TPhpVersion::Php82, EnvironmentNumber("VELMORA_PHP_INI_FILES", 1000), RunPhpOnAll);
 }
 
@@ -269,7 +278,7 @@ TEST_P(PhpIniReadingAgainstWasmPhp, ModelReadsEveryGeneratedFileAsThisVersionDoe
   }
   CompareWithPhp(
       version, EnvironmentNumber("VELMORA_PHP_INI_WASM_FILES", 300),
-      [version](const TempDir& dir, std::size_t count) { RunWasmPhpOnAll(dir, count, version); });
+      [version](const TTempDir& dir, std::size_t count) { RunWasmPhpOnAll(dir, count, version); });
 }
 
 std::string VersionName(const testing::TestParamInfo<TPhpVersion>& info) {

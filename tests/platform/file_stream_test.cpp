@@ -12,7 +12,7 @@
 namespace velmora {
 namespace {
 
-using test::TempDir;
+using test::TTempDir;
 
 bool EndsWith(const std::string& text, const std::string& tail) {
   return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
@@ -20,7 +20,7 @@ bool EndsWith(const std::string& text, const std::string& tail) {
 
 class FileStreamTest : public testing::Test {
  protected:
-  TempDir dir;
+  TTempDir dir;
   std::string At(const char* name) { return dir.Join(name); }
 };
 
@@ -49,11 +49,11 @@ TEST_F(FileStreamTest, CreatingWhereADirectoryStandsRaisesCreateError) {
 
 // A FIFO would make the open wait for a writer, a zero device never end: neither is read.
 TEST_F(FileStreamTest, OnlyRegularFilesAreOpenedAndAFifoDoesNotWait) {
-  for (const test::SpecialFile kind :
-       {test::SpecialFile::NullDevice, test::SpecialFile::ZeroDevice, test::SpecialFile::Fifo}) {
+  for (const test::TSpecialFile kind :
+       {test::TSpecialFile::NullDevice, test::TSpecialFile::ZeroDevice, test::TSpecialFile::Fifo}) {
     const std::string path = At("special");
     if (!test::MakeSpecialFile(path, kind)) continue;
-    for (const OpenMode mode : {OpenForReading, CreateForWriting}) {
+    for (const TOpenMode mode : {OpenForReading, CreateForWriting}) {
       try {
         TFileStream stream(path, mode);
         ADD_FAILURE() << "opened " << static_cast<int>(kind);
@@ -119,7 +119,7 @@ TEST_F(FileStreamTest, SizeSeekAndReadsAtTheEnd) {
 
 TEST_F(FileStreamTest, WriteExactReportsAFullDisk) {
   test::MakeDir(At("small"));
-  test::SmallDisk disk(At("small"), 65536);
+  test::TSmallDisk disk(At("small"), 65536);
   if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a small disk here";
   TFileStream stream(At("small") + test::Separator() + "f", CreateForWriting);
   const std::string block(70000, 'x');
@@ -141,7 +141,7 @@ struct CopyCase {
 class CopyBytesFromTest : public testing::TestWithParam<CopyCase> {};
 
 TEST_P(CopyBytesFromTest, CopiesInBlocks) {
-  TempDir dir;
+  TTempDir dir;
   std::string bytes(GetParam().size, '\0');
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + i / 251);
   test::WriteFileBytes(dir.Join("src"), bytes);
@@ -164,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(Table, CopyBytesFromTest,
                                          CopyCase{300000, 1000, 1000}));
 
 TEST(CopyBytesFrom, SourceShorterThanTheCountIsAReadError) {
-  TempDir dir;
+  TTempDir dir;
   test::WriteFileBytes(dir.Join("src"), "short");
   TFileStream source(dir.Join("src"), OpenForReading);
   TFileStream destination(dir.Join("dst"), CreateForWriting);

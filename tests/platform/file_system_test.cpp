@@ -9,11 +9,11 @@
 namespace velmora {
 namespace {
 
-using test::TempDir;
+using test::TTempDir;
 
 class FileSystemTest : public testing::Test {
  protected:
-  TempDir dir;
+  TTempDir dir;
   std::string At(const char* name) { return dir.Join(name); }
 };
 
@@ -57,8 +57,8 @@ TEST_F(FileSystemTest, OnlyARegularFileAfterEveryLinkCountsAsARegularFile) {
       test::MakeSymbolicLink(At("link.ini"), At("link2.ini"))) {
     EXPECT_TRUE(IsExistingRegularFile(At("link2.ini")));  // two levels of links
   }
-  for (const test::SpecialFile kind : {test::SpecialFile::NullDevice, test::SpecialFile::ZeroDevice,
-                                       test::SpecialFile::Fifo, test::SpecialFile::Socket}) {
+  for (const test::TSpecialFile kind : {test::TSpecialFile::NullDevice, test::TSpecialFile::ZeroDevice,
+                                       test::TSpecialFile::Fifo, test::TSpecialFile::Socket}) {
     const std::string path = At("special");
     if (!test::MakeSpecialFile(path, kind)) continue;
     EXPECT_FALSE(IsExistingRegularFile(path)) << static_cast<int>(kind);

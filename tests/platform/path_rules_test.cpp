@@ -12,7 +12,7 @@ struct PathCase {
 
 class WindowsDirectoryPart : public testing::TestWithParam<PathCase> {};
 TEST_P(WindowsDirectoryPart, KeepsEverythingUpToTheLastDelimiter) {
-  EXPECT_EQ(PathDirectoryPart(GetParam().input, PathStyle::Windows), GetParam().expected);
+  EXPECT_EQ(PathDirectoryPart(GetParam().input, TPathStyle::Windows), GetParam().expected);
 }
 INSTANTIATE_TEST_SUITE_P(Table, WindowsDirectoryPart,
                          testing::Values(PathCase{"C:\\php\\tool.exe", "C:\\php\\"},
@@ -28,7 +28,7 @@ INSTANTIATE_TEST_SUITE_P(Table, WindowsDirectoryPart,
 
 class PosixDirectoryPart : public testing::TestWithParam<PathCase> {};
 TEST_P(PosixDirectoryPart, OnlySlashIsADelimiter) {
-  EXPECT_EQ(PathDirectoryPart(GetParam().input, PathStyle::Posix), GetParam().expected);
+  EXPECT_EQ(PathDirectoryPart(GetParam().input, TPathStyle::Posix), GetParam().expected);
 }
 INSTANTIATE_TEST_SUITE_P(Table, PosixDirectoryPart,
                          testing::Values(PathCase{"/opt/php/velmora", "/opt/php/"},
@@ -39,7 +39,7 @@ INSTANTIATE_TEST_SUITE_P(Table, PosixDirectoryPart,
 
 class WindowsNormalize : public testing::TestWithParam<PathCase> {};
 TEST_P(WindowsNormalize, TurnsSlashesAndDropsOneTrailingBackslash) {
-  EXPECT_EQ(NormalizePath(GetParam().input, PathStyle::Windows), GetParam().expected);
+  EXPECT_EQ(NormalizePath(GetParam().input, TPathStyle::Windows), GetParam().expected);
 }
 INSTANTIATE_TEST_SUITE_P(Table, WindowsNormalize,
                          testing::Values(PathCase{"C:\\php\\cert\\cert.pem", "C:\\php\\cert\\cert.pem"},
@@ -51,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(Table, WindowsNormalize,
 
 class PosixNormalize : public testing::TestWithParam<PathCase> {};
 TEST_P(PosixNormalize, DropsOneTrailingSlashAndConvertsNothing) {
-  EXPECT_EQ(NormalizePath(GetParam().input, PathStyle::Posix), GetParam().expected);
+  EXPECT_EQ(NormalizePath(GetParam().input, TPathStyle::Posix), GetParam().expected);
 }
 INSTANTIATE_TEST_SUITE_P(Table, PosixNormalize,
                          testing::Values(PathCase{"/opt/php/cert/cert.pem", "/opt/php/cert/cert.pem"},
@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(Table, PosixNormalize,
 
 class WindowsDrive : public testing::TestWithParam<PathCase> {};
 TEST_P(WindowsDrive, FindsDriveLetterOrUncPrefix) {
-  EXPECT_EQ(PathDrivePart(GetParam().input, PathStyle::Windows), GetParam().expected);
+  EXPECT_EQ(PathDrivePart(GetParam().input, TPathStyle::Windows), GetParam().expected);
 }
 INSTANTIATE_TEST_SUITE_P(Table, WindowsDrive,
                          testing::Values(PathCase{"C:\\php\\cert\\", "C:"}, PathCase{"C:", "C:"},
@@ -74,8 +74,8 @@ INSTANTIATE_TEST_SUITE_P(Table, WindowsDrive,
                                          PathCase{"relative\\cert\\", ""}));
 
 TEST(PathRules, PosixHasNoDrive) {
-  EXPECT_EQ(PathDrivePart("C:\\php", PathStyle::Posix), "");
-  EXPECT_EQ(PathDrivePart("//server/share", PathStyle::Posix), "");
+  EXPECT_EQ(PathDrivePart("C:\\php", TPathStyle::Posix), "");
+  EXPECT_EQ(PathDrivePart("//server/share", TPathStyle::Posix), "");
 }
 
 TEST(PathRules, OnlyABackslashPrefixIsUnc) {

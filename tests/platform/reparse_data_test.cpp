@@ -60,13 +60,13 @@ std::string Symlink(std::u16string substitute, std::u16string print, std::uint32
 struct ReparseCase {
   const char* name;
   std::string bytes;
-  std::optional<ReparseTarget> expected;  // empty: malformed
+  std::optional<TReparseTarget> expected;  // empty: malformed
 };
 
 class ParseReparseDataTest : public testing::TestWithParam<ReparseCase> {};
 
 TEST_P(ParseReparseDataTest, ReadsTheTargetOrRefusesTheBuffer) {
-  const std::optional<ReparseTarget> parsed = ParseReparseData(GetParam().bytes);
+  const std::optional<TReparseTarget> parsed = ParseReparseData(GetParam().bytes);
   ASSERT_EQ(parsed.has_value(), GetParam().expected.has_value());
   if (!parsed) return;
   EXPECT_EQ(parsed->kind, GetParam().expected->kind);
@@ -83,22 +83,22 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // A junction names its target by the substitute name, less its \??\ prefix.
         ReparseCase{"junction", kValidJunction,
-                    ReparseTarget{ReparseKind::Junction, u"C:\\php\\cert", false}},
+                    TReparseTarget{TReparseKind::Junction, u"C:\\php\\cert", false}},
         // A symbolic link names it by the print name, wherever that lies in the path buffer.
         ReparseCase{"absolute_symlink",
                     Symlink(u"\\??\\D:\\stored\\php.ini", u"C:\\php\\php.ini", 0),
-                    ReparseTarget{ReparseKind::SymbolicLink, u"C:\\php\\php.ini", false}},
+                    TReparseTarget{TReparseKind::SymbolicLink, u"C:\\php\\php.ini", false}},
         ReparseCase{"relative_symlink", Symlink(u"..\\conf\\php.ini", u"..\\conf\\php.ini", 1),
-                    ReparseTarget{ReparseKind::SymbolicLink, u"..\\conf\\php.ini", true}},
+                    TReparseTarget{TReparseKind::SymbolicLink, u"..\\conf\\php.ini", true}},
         ReparseCase{"only_bit_0_means_relative", Symlink(u"\\??\\C:\\a", u"C:\\a", 2),
-                    ReparseTarget{ReparseKind::SymbolicLink, u"C:\\a", false}},
+                    TReparseTarget{TReparseKind::SymbolicLink, u"C:\\a", false}},
         ReparseCase{"non_ascii_target", Symlink(u"\\??\\C:\\\u03A9", u"C:\\\u03A9\U0001F600", 0),
-                    ReparseTarget{ReparseKind::SymbolicLink, u"C:\\\u03A9\U0001F600", false}},
+                    TReparseTarget{TReparseKind::SymbolicLink, u"C:\\\u03A9\U0001F600", false}},
         // Cloud and deduplication tags: a reparse point of another kind, no target.
         ReparseCase{"unknown_tag", Buffer(0x9000001A, std::string(16, '\x7F')),
-                    ReparseTarget{ReparseKind::Other, u"", false}},
+                    TReparseTarget{TReparseKind::Other, u"", false}},
         ReparseCase{"unknown_tag_without_data", Buffer(0x80000013, ""),
-                    ReparseTarget{ReparseKind::Other, u"", false}},
+                    TReparseTarget{TReparseKind::Other, u"", false}},
         ReparseCase{"empty", "", std::nullopt},
         ReparseCase{"header_cut", kValidJunction.substr(0, 7), std::nullopt},
         ReparseCase{"data_length_past_the_end", kValidJunction.substr(0, kValidJunction.size() - 1),

@@ -111,7 +111,7 @@ class ReplaceOutcomeTest : public testing::TestWithParam<ReplaceCase> {};
 
 TEST_P(ReplaceOutcomeTest, KeepsTheOldContentUnderPhpIniOrBesideItAndASecondRunPutsItBack) {
   const ReplaceCase& c = GetParam();
-  test::TempDir dir;
+  test::TTempDir dir;
   const std::string target = dir.Join("php.ini");
   const std::string source = TemporarySiblingPath(target);
   const std::string replaced = ReplacedSiblingPath(target);
@@ -224,7 +224,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<ReplaceCase>& info) { return std::string(info.param.name); });
 
 TEST(ReplaceKeepingOneVersion, TheRestoreIsRetriedOnAnyFailureWithGrowingPauses) {
-  test::TempDir dir;
+  test::TTempDir dir;
   const std::string target = dir.Join("php.ini");
   test::WriteFileBytes(target, "old");
   test::WriteFileBytes(TemporarySiblingPath(target), "new");
@@ -240,7 +240,7 @@ TEST(ReplaceKeepingOneVersion, TheRestoreIsRetriedOnAnyFailureWithGrowingPauses)
 }
 
 TEST(ReplaceKeepingOneVersion, AMissingTargetIsMadeByAMoveAndOnlyASpareCopyIsCleared) {
-  test::TempDir dir;
+  test::TTempDir dir;
   const std::string target = dir.Join("php.ini");
   test::WriteFileBytes(TemporarySiblingPath(target), "new");
   ScriptedOperations operations;
@@ -282,7 +282,7 @@ class RecoverReplacedTest : public testing::TestWithParam<LeftoverCase> {};
 
 TEST_P(RecoverReplacedTest, PutsPhpIniBackAndDeletesOnlyASpareCopy) {
   const LeftoverCase& c = GetParam();
-  test::TempDir dir;
+  test::TTempDir dir;
   const std::string target = dir.Join("php.ini");
   const std::string backup = dir.Join("php.ini.bak");
   const std::string replaced = ReplacedSiblingPath(target);
@@ -324,7 +324,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<LeftoverCase>& info) { return std::string(info.param.name); });
 
 TEST(MoveWithoutReplacing, RetriesWhileBusyAndNeverReplaces) {
-  test::TempDir dir;
+  test::TTempDir dir;
   const std::string backup = dir.Join("php.ini.bak");
   test::WriteFileBytes(TemporarySiblingPath(backup), "copy");
   ScriptedOperations operations;

@@ -16,7 +16,7 @@ using std::chrono::milliseconds;
 // Two locks in one process stand for two runs: each is its own open of the lock, as another
 // process's would be.
 TEST(RunLock, IsHeldByOneAtATimeAndLeavesNothingBehind) {
-  test::TempDir dir;
+  test::TTempDir dir;
   const std::string ini = dir.Join("php.ini");
   test::WriteFileBytes(ini, "x");
   {
@@ -34,7 +34,7 @@ TEST(RunLock, IsHeldByOneAtATimeAndLeavesNothingBehind) {
 }
 
 TEST(RunLock, ADirectoryThatCannotHoldALockLetsTheRunGoOn) {
-  test::TempDir dir;
+  test::TTempDir dir;
   const std::string missing = dir.Join("gone") + test::Separator() + "php.ini";
   const TRunLock lock(missing, milliseconds(0));
   EXPECT_FALSE(lock.Busy());

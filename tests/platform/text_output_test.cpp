@@ -11,7 +11,7 @@ namespace velmora {
 namespace {
 
 // Records every write; can refuse them or take fewer bytes than offered.
-class FakeSink : public TextSink {
+class FakeSink : public TTextSink {
  public:
   std::vector<std::string> writes;
   bool fail = false;

@@ -8,6 +8,6 @@
 int main() {
   const std::string path = velmora::QueryExecutablePath();
   const auto size = static_cast<std::uint32_t>(path.size());
-  const velmora::NativeHandle out = velmora::StandardHandle(velmora::StandardStream::Output);
+  const velmora::TNativeHandle out = velmora::StandardHandle(velmora::TStandardStream::Output);
   return velmora::WriteToHandle(out, path.data(), size) == size ? 0 : 1;
 }

@@ -12,7 +12,7 @@
 namespace velmora {
 namespace {
 
-using test::TempDir;
+using test::TTempDir;
 
 std::wstring VersionString(const std::vector<char>& info, const wchar_t* name) {
   const std::wstring key = std::wstring(L"\\StringFileInfo\\040904B0\\") + name;
@@ -56,7 +56,7 @@ std::string DirectoryLine(const std::string& out) {
 }
 
 TEST(Win32Executable, NamesItsWholeDirectoryInUtf8FromADeepNonAsciiPath) {
-  TempDir root;
+  TTempDir root;
   // Past 255 bytes in UTF-8 (where an old rule cut the path) but within the 259 characters wine
   // can start a program from.
   std::string dir = root.Path();
@@ -67,14 +67,14 @@ TEST(Win32Executable, NamesItsWholeDirectoryInUtf8FromADeepNonAsciiPath) {
   }
   ASSERT_LT(win32::WidenPath(dir + "\\velmora.exe").size(), 260u);
   const std::string tool = test::InstallToolInto(dir);
-  const test::RunResult run = test::RunProcess(tool, {}, root.Path());
+  const test::TRunResult run = test::RunProcess(tool, {}, root.Path());
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(DirectoryLine(run.out), dir + "\\");
 }
 
 // A program without the UTF-8 manifest runs in the legacy code page 1252, which has no omega.
 TEST(Win32Executable, WithoutTheManifestAMissingCharacterBecomesAQuestionMarkNotALookAlike) {
-  TempDir root;
+  TTempDir root;
   const std::string probe =
       PathDirectoryPart(QueryExecutablePath()) + "win32_executable_path_probe.exe";
   const std::string dir = root.Join("\xCE\xA9mega");  // "Ωmega"
@@ -82,7 +82,7 @@ TEST(Win32Executable, WithoutTheManifestAMissingCharacterBecomesAQuestionMarkNot
   test::MakeDir(root.Join("Omega"));  // what a best fit would name instead
   const std::string copy = dir + "\\probe.exe";
   test::WriteFileBytes(copy, test::ReadFileBytes(probe));
-  const test::RunResult run = test::RunProcess(copy, {}, root.Path());
+  const test::TRunResult run = test::RunProcess(copy, {}, root.Path());
   ASSERT_EQ(run.exitCode, 0) << run.err;
   // The temporary folder's name is plain ASCII, the same bytes in 1252 as in UTF-8.
   EXPECT_EQ(run.out, root.Path() + "\\?mega\\probe.exe");

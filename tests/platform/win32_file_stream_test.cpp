@@ -13,18 +13,18 @@
 namespace velmora {
 namespace {
 
-using test::TempDir;
+using test::TTempDir;
 
-win32::ScopedHandle OpenAsAnother(const std::string& path, DWORD access, DWORD sharing) {
-  return win32::ScopedHandle(CreateFileW(win32::WidenPath(path).c_str(), access, sharing, nullptr,
+win32::TScopedHandle OpenAsAnother(const std::string& path, DWORD access, DWORD sharing) {
+  return win32::TScopedHandle(CreateFileW(win32::WidenPath(path).c_str(), access, sharing, nullptr,
                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
 TEST(Win32FileStream, AFileHeldWithoutSharingCannotBeOpenedAndTheMessageSaysWhy) {
-  TempDir dir;
+  TTempDir dir;
   const std::string path = dir.Join("php.ini");
   test::WriteFileBytes(path, "x");
-  const win32::ScopedHandle holder = OpenAsAnother(path, GENERIC_READ, 0);
+  const win32::TScopedHandle holder = OpenAsAnother(path, GENERIC_READ, 0);
   ASSERT_TRUE(holder.Valid());
   try {
     TFileStream stream(path, OpenForReading);
@@ -46,7 +46,7 @@ TEST(Win32FileStream, AFileHeldWithoutSharingCannotBeOpenedAndTheMessageSaysWhy)
 // Who else may open a file while one of our streams has it, and whom our stream admits.
 struct SharingCase {
   const char* name;
-  OpenMode ours;
+  TOpenMode ours;
   bool oursFirst;  // our stream opens first, the other opener second; else the other way round
   DWORD otherAccess;
   DWORD otherSharing;
@@ -56,11 +56,11 @@ struct SharingCase {
 class Win32SharingTest : public testing::TestWithParam<SharingCase> {};
 
 TEST_P(Win32SharingTest, FollowsTheOpenModesSharing) {
-  TempDir dir;
+  TTempDir dir;
   const std::string path = dir.Join("php.ini");
   test::WriteFileBytes(path, "content");
   const SharingCase& c = GetParam();
-  win32::ScopedHandle other;
+  win32::TScopedHandle other;
   bool bothOpen = false;
   try {
     if (c.oursFirst) {
@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<SharingCase>& info) { return std::string(info.param.name); });
 
 TEST(Win32FileStream, PositionsPast4GiBKeepTheirHighPart) {
-  TempDir dir;
+  TTempDir dir;
   TFileStream stream(dir.Join("sparse"), CreateForWriting);
   constexpr std::int64_t kFiveGiB = 5LL << 30;
   EXPECT_EQ(stream.SeekTo(kFiveGiB + 7, 0), kFiveGiB + 7);
@@ -109,7 +109,7 @@ TEST(Win32FileStream, PositionsPast4GiBKeepTheirHighPart) {
 }
 
 TEST(Win32FileStream, CreateNewNamesTheFileThatIsInTheWay) {
-  TempDir dir;
+  TTempDir dir;
   const std::string path = dir.Join("php.ini.velmora-new");
   test::WriteFileBytes(path, "left over");
   try {

@@ -14,7 +14,7 @@
 namespace velmora {
 namespace {
 
-using test::TempDir;
+using test::TTempDir;
 
 // A drive letter that names no drive here, as "Q:".
 std::string MissingDrive() {
@@ -28,7 +28,7 @@ std::string MissingDrive() {
 
 class Win32FileSystemTest : public testing::Test {
  protected:
-  TempDir dir;
+  TTempDir dir;
   std::string At(const std::string& name) { return dir.Join(name); }
 };
 
@@ -106,7 +106,7 @@ TEST_F(Win32FileSystemTest, NonAsciiNamesReachTheFileSystemAsTheirCharacters) {
   // taken one by one as another code page's letters.
   WIN32_FIND_DATAW found;
   const std::wstring wide = win32::WidenPath(At(omega));
-  win32::ScopedFindHandle search(FindFirstFileW(wide.c_str(), &found));
+  win32::TScopedFindHandle search(FindFirstFileW(wide.c_str(), &found));
   ASSERT_TRUE(search.Valid());
   EXPECT_EQ(std::wstring(found.cFileName), L"\u03A9mega \u00E9\u6587");
 }
@@ -141,7 +141,7 @@ TEST_F(Win32FileSystemTest, ADeviceOrAPipeIsNoRegularFileAndIsNotOpened) {
   test::WriteFileBytes(At("php.ini"), "x");
   EXPECT_TRUE(IsExistingRegularFile(At("php.ini")));
   const std::string pipeName = "\\\\.\\pipe\\velmora-test-" + std::to_string(GetCurrentProcessId());
-  win32::ScopedHandle pipe(CreateNamedPipeW(win32::WidenPath(pipeName).c_str(), PIPE_ACCESS_DUPLEX,
+  win32::TScopedHandle pipe(CreateNamedPipeW(win32::WidenPath(pipeName).c_str(), PIPE_ACCESS_DUPLEX,
                                             PIPE_TYPE_BYTE, PIPE_UNLIMITED_INSTANCES, 0, 0, 0,
                                             nullptr));
   ASSERT_TRUE(pipe.Valid());

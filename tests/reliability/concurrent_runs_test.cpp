@@ -19,16 +19,16 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-std::string BusyLine(const PhpDirectory& php) {
+std::string BusyLine(const TPhpDirectory& php) {
   return "[ERROR] Failed to patch php.ini: Another run is at work on \"" + php.At("php.ini") +
          "\"\r\n";
 }
 
 // The lock held here stands for a run that takes longer than the next one will wait.
 TEST(ConcurrentRuns, ARunThatFindsTheLockHeldThroughoutSaysSoAndChangesNothing) {
-  PhpDirectory php;
+  TPhpDirectory php;
   WriteFileBytes(php.At("php.ini"), "[PHP]\nengine = On\n");
-  RunResult run;
+  TRunResult run;
   {
     const TRunLock held(php.At("php.ini"), std::chrono::milliseconds(0));
     ASSERT_FALSE(held.Busy());
@@ -43,13 +43,13 @@ TEST(ConcurrentRuns, ARunThatFindsTheLockHeldThroughoutSaysSoAndChangesNothing) 
 // Two copies of the tool whose php.ini is a link to one file both replace that file: a run that
 // reaches it through a link holds its place too.
 TEST(ConcurrentRuns, ALinkedPhpIniIsHeldWhereItsBytesLive) {
-  PhpDirectory php;
-  TempDir shared;
+  TPhpDirectory php;
+  TTempDir shared;
   WriteFileBytes(shared.Join("php.ini"), "[PHP]\nengine = On\n");
   if (!MakeSymbolicLink(shared.Join("php.ini"), php.At("php.ini"))) {
     GTEST_SKIP() << "cannot make a symbolic link here";
   }
-  RunResult run;
+  TRunResult run;
   {
     const TRunLock held(shared.Join("php.ini"), std::chrono::milliseconds(0));
     ASSERT_FALSE(held.Busy());
@@ -64,7 +64,7 @@ TEST(ConcurrentRuns, ALinkedPhpIniIsHeldWhereItsBytesLive) {
 
 // A link to a file beside it shares the tool's own place: the run holds it once, not twice.
 TEST(ConcurrentRuns, ALinkToAFileBesideItIsHeldOnce) {
-  PhpDirectory php;
+  TPhpDirectory php;
   WriteFileBytes(php.At("php82.ini"), "[PHP]\nengine = On\n");
   if (!MakeSymbolicLink("php82.ini", php.At("php.ini"))) {
     GTEST_SKIP() << "cannot make a symbolic link here";
@@ -77,7 +77,7 @@ TEST(ConcurrentRuns, PairsOfRunsLeavePhpIniCompleteAndOneRunAtATime) {
   const bool windows = ExecutableSuffix() == std::string(".exe");
   const int pairs = windows ? 4 : 24;
   const std::string original = LargePhpIni(windows ? (1u << 20) : (4u << 20));
-  PhpDirectory php;
+  TPhpDirectory php;
   const std::string patched = ExpectedPatch(original, php.CertValue());
   const std::string busyLine = BusyLine(php);
   int bothPatched = 0;
@@ -86,13 +86,13 @@ TEST(ConcurrentRuns, PairsOfRunsLeavePhpIniCompleteAndOneRunAtATime) {
     for (const std::string& name : php.Entries()) RemoveTree(php.At(name));
     WriteFileBytes(php.At("php.ini"), original);
 
-    RunResult first;
+    TRunResult first;
     std::thread other([&] { first = php.Run(); });
-    RunResult second = php.Run();
+    TRunResult second = php.Run();
     other.join();
 
     int patchedRuns = 0;
-    for (const RunResult* run : {&first, &second}) {
+    for (const TRunResult* run : {&first, &second}) {
       EXPECT_EQ(run->exitCode, 0);
       EXPECT_EQ(run->err, "");
       if (run->out == php.Banner() + php.OkLine()) {

@@ -16,12 +16,12 @@ using Names = std::vector<std::string>;
 
 const char kPhpIni[] = "[PHP]\nengine = On\n\n[curl]\n;curl.cainfo =\n";
 
-std::string ToolIn(const PhpDirectory& php) {
+std::string ToolIn(const TPhpDirectory& php) {
   return php.At(std::string("velmora") + ExecutableSuffix());
 }
 
 // Puts the PHP directory back to php.ini alone, as it was before a run.
-void Reset(const PhpDirectory& php) {
+void Reset(const TPhpDirectory& php) {
   for (const std::string& name : php.Entries()) RemoveTree(php.At(name));
   WriteFileBytes(php.At("php.ini"), kPhpIni);
 }
@@ -36,7 +36,7 @@ std::size_t LastCallWith(const std::vector<std::string>& calls, const std::strin
 }
 
 TEST(ContentInPlace, DirectoryThatCannotBeSyncedAfterTheRenameIsStillAPatchedRun) {
-  PhpDirectory php;
+  TPhpDirectory php;
   Reset(php);
   const std::vector<std::string> calls = TraceSystemCalls(ToolIn(php), "/", "fsync");
   if (calls.empty()) GTEST_SKIP() << "cannot trace system calls here";
@@ -45,7 +45,7 @@ TEST(ContentInPlace, DirectoryThatCannotBeSyncedAfterTheRenameIsStillAPatchedRun
   ASSERT_GT(directorySync, 0u) << "no sync of the directory among " << calls.size() << " calls";
 
   Reset(php);
-  const FaultRun run = RunWithSystemCallFailing(ToolIn(php), "/", "fsync", directorySync, "EIO");
+  const TFaultRun run = RunWithSystemCallFailing(ToolIn(php), "/", "fsync", directorySync, "EIO");
   ASSERT_TRUE(run.supported);
   EXPECT_EQ(run.result.exitCode, 0);
   EXPECT_EQ(run.result.out, php.Banner() + php.OkLine());
@@ -57,7 +57,7 @@ TEST(ContentInPlace, DirectoryThatCannotBeSyncedAfterTheRenameIsStillAPatchedRun
 // The "[OK]" line fails once and standard output would take the next line: a failed patch line
 // there would claim that a patched php.ini is as before.
 TEST(ContentInPlace, OkLineThatFailsOnceIsAnOutputFailureWithTheJobDone) {
-  PhpDirectory php;
+  TPhpDirectory php;
   Reset(php);
   const std::vector<std::string> calls = TraceSystemCalls(ToolIn(php), "/", "write");
   if (calls.empty()) GTEST_SKIP() << "cannot trace system calls here";
@@ -65,7 +65,7 @@ TEST(ContentInPlace, OkLineThatFailsOnceIsAnOutputFailureWithTheJobDone) {
   ASSERT_GT(okWrite, 0u) << "no write of the [OK] line among " << calls.size() << " calls";
 
   Reset(php);
-  const FaultRun run = RunWithSystemCallFailing(ToolIn(php), "/", "write", okWrite, "ENOSPC");
+  const TFaultRun run = RunWithSystemCallFailing(ToolIn(php), "/", "write", okWrite, "ENOSPC");
   ASSERT_TRUE(run.supported);
   EXPECT_EQ(run.result.out, php.Banner());
   ExpectStandardOutputFailureReport(run.result);

@@ -29,13 +29,13 @@ constexpr std::size_t kLeastBytes = 16u << 20;
 constexpr std::size_t kMostBytes = 64u << 20;
 
 // Empties the PHP directory but for the tool and puts `ini` in it as php.ini.
-void Reset(const PhpDirectory& php, const std::string& ini) {
+void Reset(const TPhpDirectory& php, const std::string& ini) {
   for (const std::string& name : php.Entries()) RemoveTree(php.At(name));
   WriteFileBytes(php.At("php.ini"), ini);
 }
 
 // Runs the tool to its end on `ini` and returns how long that took.
-double SecondsOfRun(const PhpDirectory& php, const std::string& ini) {
+double SecondsOfRun(const TPhpDirectory& php, const std::string& ini) {
   Reset(php, ini);
   const auto start = Clock::now();
   php.Run();
@@ -43,7 +43,7 @@ double SecondsOfRun(const PhpDirectory& php, const std::string& ini) {
 }
 
 TEST(CrashConsistency, KilledAnywhereLeavesOldOrCompleteFilesAndTheNextRunFinishes) {
-  PhpDirectory php;
+  TPhpDirectory php;
   const std::string tool = php.At(std::string("velmora") + ExecutableSuffix());
 
   // Size the file so that one run takes about kRunSeconds here, whatever the build and machine.
@@ -71,7 +71,7 @@ TEST(CrashConsistency, KilledAnywhereLeavesOldOrCompleteFilesAndTheNextRunFinish
     const auto delay =
         std::chrono::microseconds(static_cast<long long>(seconds * 1.25e6 * (i + 0.5) / kKills));
     SCOPED_TRACE("kill " + std::to_string(i) + " after " + std::to_string(delay.count()) + " us");
-    const KillRun kill = RunAndKill(tool, DirectoryOf(php), delay);
+    const TKillRun kill = RunAndKill(tool, DirectoryOf(php), delay);
     if (!kill.supported) GTEST_SKIP() << "cannot kill a program outright here";
     killed += kill.killed ? 1 : 0;
 
@@ -92,7 +92,7 @@ TEST(CrashConsistency, KilledAnywhereLeavesOldOrCompleteFilesAndTheNextRunFinish
     ASSERT_TRUE(backedUp || state == 0) << "php.ini was changed before its backup was complete";
 
     // The next run clears what this one left, and finishes the job.
-    const RunResult next = php.Run();
+    const TRunResult next = php.Run();
     ASSERT_EQ(next.exitCode, 0);
     ASSERT_EQ(next.out,
               php.Banner() + "[OK] Patched php.ini with cert path: " + php.CertValue() + "\r\n");

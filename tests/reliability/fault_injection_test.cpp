@@ -31,12 +31,12 @@ std::string FailureLine(const std::string& message) {
   return "[ERROR] Failed to patch php.ini: " + message + "\r\n";
 }
 
-std::string CreateError(const PhpDirectory& php, const std::string& name,
+std::string CreateError(const TPhpDirectory& php, const std::string& name,
                         const std::string& reason) {
   return "Unable to create file \"" + php.At(name) + "\": " + reason;
 }
 
-std::string ToolIn(const PhpDirectory& php) {
+std::string ToolIn(const TPhpDirectory& php) {
   return php.At(std::string("velmora") + ExecutableSuffix());
 }
 
@@ -47,15 +47,15 @@ class FullDiskTest : public testing::Test {
   // tool, and puts the tool and `ini` (as php.ini) on it. False where no such disk can be made.
   bool Prepare(const std::string& ini, unsigned long pages) {
     disk_.reset();
-    disk_ = std::make_unique<SmallDisk>(DirectoryOf(php_), (ToolPages() + pages) * 4096);
+    disk_ = std::make_unique<TSmallDisk>(DirectoryOf(php_), (ToolPages() + pages) * 4096);
     if (!disk_->Mounted()) return false;
     InstallToolInto(DirectoryOf(php_));  // the mount hides the copy made before
     WriteFileBytes(php_.At("php.ini"), ini);
     return true;
   }
 
-  PhpDirectory php_;
-  std::unique_ptr<SmallDisk> disk_;  // unmounted before the directory goes
+  TPhpDirectory php_;
+  std::unique_ptr<TSmallDisk> disk_;  // unmounted before the directory goes
 };
 
 // Without a backup the original layout could never be had back, so php.ini is not rewritten.
@@ -68,7 +68,7 @@ TEST_F(FullDiskTest, BackupThatDoesNotFitStopsTheRunAndPhpIniIsKept) {
   ASSERT_LT(room, 2 * Pages(ini.size()));
   if (!Prepare(ini, room)) GTEST_SKIP() << "cannot mount a small disk here";
 
-  const RunResult run = php_.Run();
+  const TRunResult run = php_.Run();
   EXPECT_EQ(run.exitCode, 0);
   constexpr int kNoSpace = 28;  // ENOSPC
   EXPECT_EQ(run.out,
@@ -87,7 +87,7 @@ std::string GrowingPhpIni(const std::string& certValue) {
   std::string ini = "[PHP]\n";
   for (int i = 0; i < 600; ++i) ini += "setting" + std::to_string(i) + "=value\n";
   ini += "[curl]\n;curl.cainfo =\n;";
-  TempDir scratch;
+  TTempDir scratch;
   const std::string path = scratch.Join("php.ini");
   WriteFileBytes(path, ini + "\n");
   TIniFile curlOnly(path);
@@ -108,7 +108,7 @@ TEST_F(FullDiskTest, AtEverySizeTheRunEndsPatchedOrWithPhpIniAsItWas) {
   for (unsigned long pages = Pages(ini.size()); pages <= most; ++pages) {
     SCOPED_TRACE("room for " + std::to_string(pages) + " pages");
     if (!Prepare(ini, pages)) GTEST_SKIP() << "cannot mount a small disk here";
-    const RunResult run = php_.Run();
+    const TRunResult run = php_.Run();
     ASSERT_EQ(run.exitCode, 0);
     ASSERT_EQ(run.err, "");
     const bool backedUp = FileExists(php_.At("php.ini.bak"));
@@ -158,7 +158,7 @@ struct ImmutableGuard {
 TEST_P(UnwritableDirectoryTest, IsReportedAndNothingChanges) {
   const DirectoryCase& c = GetParam();
   namespace fs = std::filesystem;
-  PhpDirectory php;
+  TPhpDirectory php;
   WriteFileBytes(php.At("php.ini"), kPhpIni);
   if (c.certPresent) MakeDir(php.At("cert"));
   fs::permissions(DirectoryOf(php), fs::perms::owner_all | fs::perms::group_read |
@@ -168,14 +168,14 @@ TEST_P(UnwritableDirectoryTest, IsReportedAndNothingChanges) {
                                          ? fs::perms::all
                                          : fs::perms::owner_read | fs::perms::owner_write |
                                                fs::perms::group_read | fs::perms::others_read);
-  RunResult run;
+  TRunResult run;
   ImmutableGuard guard;
   if (c.immutable) {
     if (!SetImmutable(DirectoryOf(php), true)) GTEST_SKIP() << "cannot make a directory immutable";
     guard.path = DirectoryOf(php);
     run = php.Run();
   } else {
-    const FaultRun unprivileged = RunUnprivileged(ToolIn(php), "/");
+    const TFaultRun unprivileged = RunUnprivileged(ToolIn(php), "/");
     if (!unprivileged.supported) GTEST_SKIP() << "cannot run a program as another user here";
     run = unprivileged.result;
   }
@@ -204,11 +204,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<DirectoryCase>& info) { return std::string(info.param.name); });
 
 TEST(HeldPhpIni, FileAnotherProgramHoldsIsReportedAndKeptWhole) {
-  PhpDirectory php;
+  TPhpDirectory php;
   WriteFileBytes(php.At("php.ini"), kPhpIni);
-  RunResult run;
+  TRunResult run;
   {
-    ExclusiveHold hold(php.At("php.ini"));
+    TExclusiveHold hold(php.At("php.ini"));
     if (!hold.Held()) {
       GTEST_SKIP() << "no mandatory locking on POSIX: another program cannot hold php.ini";
     }
@@ -224,9 +224,9 @@ TEST(HeldPhpIni, FileAnotherProgramHoldsIsReportedAndKeptWhole) {
 }
 
 TEST(StandardOutput, ClosedFromTheStartEndsWith217AndTouchesNothing) {
-  PhpDirectory php;
+  TPhpDirectory php;
   WriteFileBytes(php.At("php.ini"), kPhpIni);
-  const FaultRun run = RunWithOutputClosed(ToolIn(php), DirectoryOf(php));
+  const TFaultRun run = RunWithOutputClosed(ToolIn(php), DirectoryOf(php));
   if (!run.supported) GTEST_SKIP() << "cannot start a program without standard output here";
   ExpectStandardOutputFailureReport(run.result);
   EXPECT_EQ(ReadFileBytes(php.At("php.ini")), kPhpIni);
@@ -234,11 +234,11 @@ TEST(StandardOutput, ClosedFromTheStartEndsWith217AndTouchesNothing) {
 }
 
 TEST(StandardOutput, OkLineThatCannotBeWrittenEndsWith217WithTheJobDone) {
-  PhpDirectory php;
+  TPhpDirectory php;
   WriteFileBytes(php.At("php.ini"), kPhpIni);
   const std::string patched = ExpectedPatch(kPhpIni, php.CertValue());
   // The reader goes once the banner is in: the "[OK]" line fails, then the error line about it.
-  const FaultRun run = RunWithReaderGoneAfter(ToolIn(php), DirectoryOf(php), php.Banner().size());
+  const TFaultRun run = RunWithReaderGoneAfter(ToolIn(php), DirectoryOf(php), php.Banner().size());
   if (!run.supported) GTEST_SKIP() << "cannot cut standard output at a given byte here";
   EXPECT_EQ(run.result.out, php.Banner());
   ExpectStandardOutputFailureReport(run.result);

@@ -14,13 +14,13 @@ namespace {
 using Names = std::vector<std::string>;
 
 // What the tool appends after the last section of a file that has neither of its sections.
-std::string AddedSections(const PhpDirectory& php) {
+std::string AddedSections(const TPhpDirectory& php) {
   const std::string value = *PhpIniValue(php.CertValue());
   return "[curl]\r\ncurl.cainfo=" + value + "\r\n\r\n[openssl]\r\nopenssl.cafile=" + value + "\r\n";
 }
 
-void ExpectPatched(const PhpDirectory& php, const std::string& input, const std::string& patched) {
-  const RunResult run = php.Run();
+void ExpectPatched(const TPhpDirectory& php, const std::string& input, const std::string& patched) {
+  const TRunResult run = php.Run();
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.out,
             php.Banner() + "[OK] Patched php.ini with cert path: " + php.CertValue() + "\r\n");
@@ -32,7 +32,7 @@ void ExpectPatched(const PhpDirectory& php, const std::string& input, const std:
 }
 
 TEST(HeavyInput, LineOf100MiBIsKeptWhole) {
-  PhpDirectory php;
+  TPhpDirectory php;
   std::string input = "huge=";
   input.reserve(input.size() + (100u << 20));
   // Letters only: PHP reads them as a plain value, where most punctuation would be a syntax error
@@ -45,7 +45,7 @@ TEST(HeavyInput, LineOf100MiBIsKeptWhole) {
 }
 
 TEST(HeavyInput, MillionSectionsAreAllKept) {
-  PhpDirectory php;
+  TPhpDirectory php;
   std::string input;
   std::string patched;
   for (int i = 0; i < 1000000; ++i) {

@@ -57,9 +57,9 @@ class PatchedInputTest : public testing::TestWithParam<InputCase> {};
 
 TEST_P(PatchedInputTest, GetsBothSettingsAndKeepsEveryLineOrIsLeftAsItWas) {
   const std::string& input = GetParam().bytes;
-  PhpDirectory php;
+  TPhpDirectory php;
   WriteFileBytes(php.At("php.ini"), input);
-  const RunResult run = php.Run();
+  const TRunResult run = php.Run();
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_TRUE(ReadFileBytes(php.At("php.ini.bak")) == input);
   EXPECT_EQ(php.Entries(), (Names{"cert", "php.ini", "php.ini.bak"}));
@@ -82,7 +82,7 @@ TEST_P(PatchedInputTest, GetsBothSettingsAndKeepsEveryLineOrIsLeftAsItWas) {
 INSTANTIATE_TEST_SUITE_P(
     Table, PatchedInputTest,
     testing::Values(
-        InputCase{"binary_garbage", Garbage(256 * 1024),
+        InputCase{"binary_garbage", Garbage(std::size_t{256} * 1024),
                   "line 1 has a syntax error (unexpected '~' where a name should begin), so PHP "
                   "ignores every setting after it"},
         // PHP's reading of a NUL byte in a bare value is erratic, and from 8.3 one where a name
@@ -124,9 +124,9 @@ class RefusedInputTest : public testing::TestWithParam<RefusedCase> {};
 
 TEST_P(RefusedInputTest, IsReportedAndLeftAsItWas) {
   const RefusedCase& c = GetParam();
-  PhpDirectory php;
+  TPhpDirectory php;
   WriteFileBytes(php.At("php.ini"), c.bytes);
-  const RunResult run = php.Run();
+  const TRunResult run = php.Run();
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.out, php.Banner() + "[ERROR] Failed to patch php.ini: Unable to read file \"" +
                          php.At("php.ini") + "\": " + c.reason + "\r\n");
@@ -158,9 +158,9 @@ class EmptyInputTest : public testing::TestWithParam<EmptyCase> {};
 
 TEST_P(EmptyInputTest, GetsExactlyTheTwoSections) {
   const EmptyCase& c = GetParam();
-  PhpDirectory php;
+  TPhpDirectory php;
   WriteFileBytes(php.At("php.ini"), c.bytes);
-  const RunResult run = php.Run();
+  const TRunResult run = php.Run();
   EXPECT_EQ(run.out, php.Banner() + php.OkLine());
   const std::string value = *PhpIniValue(php.CertValue());
   EXPECT_EQ(ReadFileBytes(php.At("php.ini")), c.markAfter + "[curl]\r\ncurl.cainfo=" + value +

@@ -24,18 +24,18 @@ std::string FailureLine(const std::string& message) {
   return "[ERROR] Failed to patch php.ini: " + message + "\r\n";
 }
 
-std::string MissingMessage(const PhpDirectory& php) {
+std::string MissingMessage(const TPhpDirectory& php) {
   return "php.ini is missing: its content is in \"" + php.At("php.ini.velmora-old") +
          "\"; run the tool again to put it back, or rename that file to php.ini";
 }
 
 TEST(InterruptedReplace, PhpIniMissingIsPutBackFirstAndPatched) {
-  PhpDirectory php;
+  TPhpDirectory php;
   WriteFileBytes(php.At("php.ini.velmora-old"), kPhpIni);
   WriteFileBytes(php.At("php.ini.velmora-new"), "[PHP]\nengine = O");  // a stopped run's new text
   WriteFileBytes(php.At("php.ini.bak"), kPhpIni);
 
-  const RunResult run = php.Run();
+  const TRunResult run = php.Run();
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.out, php.Banner() + php.OkLine());
   EXPECT_EQ(ReadFileBytes(php.At("php.ini")), ExpectedPatch(kPhpIni, php.CertValue()));
@@ -44,9 +44,9 @@ TEST(InterruptedReplace, PhpIniMissingIsPutBackFirstAndPatched) {
 }
 
 TEST(InterruptedReplace, PhpIniMissingWithNothingBesideItIsStillNotFound) {
-  PhpDirectory php;
+  TPhpDirectory php;
   WriteFileBytes(php.At("php.ini.velmora-new"), kPhpIni);
-  const RunResult run = php.Run();
+  const TRunResult run = php.Run();
   EXPECT_EQ(run.out, php.Banner() + "[WARN] php.ini not found: " + php.At("php.ini") + "\r\n");
   EXPECT_EQ(php.Entries(), Names{"php.ini.velmora-new"});
 }
@@ -54,12 +54,12 @@ TEST(InterruptedReplace, PhpIniMissingWithNothingBesideItIsStillNotFound) {
 TEST(InterruptedReplace, ASpareCopyOfPhpIniOrOfTheBackupIsDeleted) {
   for (const char* copyOf : {"php.ini", "php.ini.bak"}) {
     SCOPED_TRACE(copyOf);
-    PhpDirectory php;
+    TPhpDirectory php;
     WriteFileBytes(php.At("php.ini"), kPhpIni);
     WriteFileBytes(php.At("php.ini.bak"), kOtherIni);
     WriteFileBytes(php.At("php.ini.velmora-old"), ReadFileBytes(php.At(copyOf)));
 
-    const RunResult run = php.Run();
+    const TRunResult run = php.Run();
     EXPECT_EQ(run.out, php.Banner() + php.OkLine());
     EXPECT_EQ(ReadFileBytes(php.At("php.ini")), ExpectedPatch(kPhpIni, php.CertValue()));
     EXPECT_EQ(php.Entries(), (Names{"cert", "php.ini", "php.ini.bak"}));
@@ -67,11 +67,11 @@ TEST(InterruptedReplace, ASpareCopyOfPhpIniOrOfTheBackupIsDeleted) {
 }
 
 TEST(InterruptedReplace, ACopyThatMayBeTheOnlyOneOfAContentStopsTheRun) {
-  PhpDirectory php;
+  TPhpDirectory php;
   WriteFileBytes(php.At("php.ini"), kPhpIni);
   WriteFileBytes(php.At("php.ini.velmora-old"), kOtherIni);
 
-  const RunResult run = php.Run();
+  const TRunResult run = php.Run();
   EXPECT_EQ(run.exitCode, 0);
   std::string message = "\"";
   message += php.At("php.ini.velmora-old");
@@ -88,10 +88,10 @@ TEST(InterruptedReplace, ACopyThatMayBeTheOnlyOneOfAContentStopsTheRun) {
 // the run says where its content is and keeps it; once the directory can be changed, a run puts
 // it back and patches it.
 TEST(InterruptedReplace, PhpIniThatCannotBePutBackIsNamedWithItsContentAndALaterRunPutsItBack) {
-  PhpDirectory php;
+  TPhpDirectory php;
   WriteFileBytes(php.At("php.ini.velmora-old"), kPhpIni);
   if (!SetImmutable(DirectoryOf(php), true)) GTEST_SKIP() << "cannot make a directory immutable";
-  const RunResult refused = php.Run();
+  const TRunResult refused = php.Run();
   SetImmutable(DirectoryOf(php), false);
 
   EXPECT_EQ(refused.exitCode, 0);
@@ -99,7 +99,7 @@ TEST(InterruptedReplace, PhpIniThatCannotBePutBackIsNamedWithItsContentAndALater
   EXPECT_EQ(ReadFileBytes(php.At("php.ini.velmora-old")), kPhpIni);
   EXPECT_EQ(php.Entries(), Names{"php.ini.velmora-old"});
 
-  const RunResult run = php.Run();
+  const TRunResult run = php.Run();
   EXPECT_EQ(run.out, php.Banner() + php.OkLine());
   EXPECT_EQ(ReadFileBytes(php.At("php.ini")), ExpectedPatch(kPhpIni, php.CertValue()));
   EXPECT_EQ(ReadFileBytes(php.At("php.ini.bak")), kPhpIni);

@@ -98,7 +98,7 @@ std::string Drain(int fd) {
 }
 
 // Runs `program` (a path relative to `directory`) with `directory` as its current directory.
-RunResult RunFrom(int directory, const std::string& program) {
+TRunResult RunFrom(int directory, const std::string& program) {
   int out[2];
   int err[2];
   if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return {};
@@ -115,7 +115,7 @@ RunResult RunFrom(int directory, const std::string& program) {
   posix_spawn_file_actions_destroy(&actions);
   close(out[1]);
   close(err[1]);
-  RunResult result;
+  TRunResult result;
   std::thread errReader([&] { result.err = Drain(err[0]); });
   result.out = Drain(out[0]);
   errReader.join();
@@ -128,7 +128,7 @@ RunResult RunFrom(int directory, const std::string& program) {
 }
 
 TEST(LongPath, ExecutableWhosePathCannotBeReadStopsBeforeTheBannerAndChangesNothing) {
-  TempDir dir;
+  TTempDir dir;
   std::vector<std::unique_ptr<DirectoryHandle>> levels;
   levels.push_back(std::make_unique<DirectoryHandle>(AT_FDCWD, dir.Path()));
   for (int i = 0; i < kLevels; ++i) {
@@ -149,7 +149,7 @@ TEST(LongPath, ExecutableWhosePathCannotBeReadStopsBeforeTheBannerAndChangesNoth
   const DirectoryHandle current(toolDirectory, "current");
   ASSERT_TRUE(WriteAt(current.Get(), "php.ini", kPhpIni, 0644));
 
-  const RunResult run = RunFrom(current.Get(), "../velmora");
+  const TRunResult run = RunFrom(current.Get(), "../velmora");
   EXPECT_EQ(run.exitCode, 217);
   EXPECT_EQ(run.out, "");
   // (A sanitizer build warns ahead of the report that it cannot read the path either.)

@@ -19,7 +19,7 @@ using Names = std::vector<std::string>;
 
 struct SpecialCase {
   const char* name;
-  SpecialFile kind;
+  TSpecialFile kind;
   bool linked;  // php.ini is a link to the entry; else php.ini is the entry itself
 };
 
@@ -29,11 +29,11 @@ class SpecialPhpIniTest : public testing::TestWithParam<SpecialCase> {};
 
 TEST_P(SpecialPhpIniTest, IsNotFoundAndNothingChanges) {
   const SpecialCase& c = GetParam();
-  PhpDirectory php;
+  TPhpDirectory php;
   // A disk of its own bounds what a run that did read the zero device could fill.
-  SmallDisk disk(DirectoryOf(php), (ToolPages() + 64) * 4096);
+  TSmallDisk disk(DirectoryOf(php), (ToolPages() + 64) * 4096);
   if (disk.Mounted()) InstallToolInto(DirectoryOf(php));
-  const bool device = c.kind == SpecialFile::NullDevice || c.kind == SpecialFile::ZeroDevice;
+  const bool device = c.kind == TSpecialFile::NullDevice || c.kind == TSpecialFile::ZeroDevice;
   if (device && !disk.Mounted()) GTEST_SKIP() << "needs root for a device and a small disk";
   const std::string entry = php.At(c.linked ? "special" : "php.ini");
   if (!MakeSpecialFile(entry, c.kind)) GTEST_SKIP() << "cannot make the entry here";
@@ -41,7 +41,7 @@ TEST_P(SpecialPhpIniTest, IsNotFoundAndNothingChanges) {
     GTEST_SKIP() << "no links here";
   }
 
-  const RunResult run = php.Run();
+  const TRunResult run = php.Run();
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.out, php.Banner() + "[WARN] php.ini not found: " + php.Prefix() + "php.ini\r\n");
   EXPECT_EQ(php.Entries(), c.linked ? (Names{"php.ini", "special"}) : Names{"php.ini"});
@@ -51,21 +51,21 @@ TEST_P(SpecialPhpIniTest, IsNotFoundAndNothingChanges) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SpecialPhpIniTest,
-    testing::Values(SpecialCase{"link_to_null_device", SpecialFile::NullDevice, true},
-                    SpecialCase{"link_to_zero_device", SpecialFile::ZeroDevice, true},
-                    SpecialCase{"link_to_fifo", SpecialFile::Fifo, true},
-                    SpecialCase{"link_to_socket", SpecialFile::Socket, true},
-                    SpecialCase{"null_device", SpecialFile::NullDevice, false},
-                    SpecialCase{"fifo", SpecialFile::Fifo, false}),
+    testing::Values(SpecialCase{"link_to_null_device", TSpecialFile::NullDevice, true},
+                    SpecialCase{"link_to_zero_device", TSpecialFile::ZeroDevice, true},
+                    SpecialCase{"link_to_fifo", TSpecialFile::Fifo, true},
+                    SpecialCase{"link_to_socket", TSpecialFile::Socket, true},
+                    SpecialCase{"null_device", TSpecialFile::NullDevice, false},
+                    SpecialCase{"fifo", TSpecialFile::Fifo, false}),
     [](const testing::TestParamInfo<SpecialCase>& info) { return std::string(info.param.name); });
 
 // A backup name taken by something that is no file is no backup: the run stops before php.ini is
 // rewritten, and the entry stays as it is.
 TEST(SpecialBackup, FifoNamedLikeTheBackupStopsTheRunAndPhpIniIsKept) {
-  PhpDirectory php;
+  TPhpDirectory php;
   WriteFileBytes(php.At("php.ini"), "[PHP]\nengine = On\n");
-  if (!MakeSpecialFile(php.At("php.ini.bak"), SpecialFile::Fifo)) GTEST_SKIP() << "no FIFOs here";
-  const RunResult run = php.Run();
+  if (!MakeSpecialFile(php.At("php.ini.bak"), TSpecialFile::Fifo)) GTEST_SKIP() << "no FIFOs here";
+  const TRunResult run = php.Run();
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(
       run.out.rfind(php.Banner() + "[ERROR] Failed to patch php.ini: Unable to create file \"" +

@@ -74,7 +74,7 @@ class OwnershipTest : public testing::TestWithParam<AccessCase> {};
 TEST_P(OwnershipTest, IsKeptOrTheRunStopsWithPhpIniAsItWas) {
   const AccessCase& c = GetParam();
   if (geteuid() != 0) GTEST_SKIP() << "needs root to set owners and run as nobody";
-  PhpDirectory php;
+  TPhpDirectory php;
   const std::vector<std::string> files =
       c.backupPresent ? Names{"php.ini", "php.ini.bak"} : Names{"php.ini"};
   for (const std::string& name : files) {
@@ -87,7 +87,7 @@ TEST_P(OwnershipTest, IsKeptOrTheRunStopsWithPhpIniAsItWas) {
   const Ownership before = OwnershipOf(php.At("php.ini"));
   const std::string accessListBefore = AccessListOf(php.At("php.ini"));
   ASSERT_TRUE(SetOwnership(DirectoryOf(php), c.directory));
-  const FaultRun run = RunUnprivileged(php.At("velmora"), "/", c.groups);
+  const TFaultRun run = RunUnprivileged(php.At("velmora"), "/", c.groups);
   if (!run.supported) GTEST_SKIP() << "cannot run a program as another user here";
 
   EXPECT_EQ(run.result.exitCode, 0);
@@ -161,14 +161,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Run by root, who may keep the owner and the group: an entry for another user is kept too.
 TEST(AccessList, IsKeptByTheNewPhpIniAndTheBackup) {
-  PhpDirectory php;
+  TPhpDirectory php;
   WriteFileBytes(php.At("php.ini"), kPhpIni);
   const std::string entry = "u:" + std::to_string(kOtherUser) + ":rw";
   if (!AddAccessListEntry(php.At("php.ini"), entry)) GTEST_SKIP() << "no access lists here";
   const std::string accessList = AccessListOf(php.At("php.ini"));
   ASSERT_NE(accessList.find("user:4243:rw-"), std::string::npos) << accessList;
 
-  const RunResult run = php.Run();
+  const TRunResult run = php.Run();
   EXPECT_EQ(run.out, php.Banner() + php.OkLine());
   EXPECT_EQ(AccessListOf(php.At("php.ini")), accessList);
   EXPECT_EQ(AccessListOf(php.At("php.ini.bak")), accessList);
@@ -206,11 +206,11 @@ class InheritedAccessList : public testing::Test {
     ASSERT_FALSE(NobodyCanRead(php_.At("php.ini")));
   }
 
-  PhpDirectory php_;
+  TPhpDirectory php_;
 };
 
 TEST_F(InheritedAccessList, GivesNobodyAccessToNeitherPhpIniNorTheBackup) {
-  const RunResult run = php_.Run();
+  const TRunResult run = php_.Run();
   EXPECT_EQ(run.out, php_.Banner() + php_.OkLine());
   for (const char* name : {"php.ini", "php.ini.bak"}) {
     const std::string list = AccessListOf(php_.At(name));

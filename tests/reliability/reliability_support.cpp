@@ -35,7 +35,7 @@ std::string LargePhpIni(std::size_t bytes) {
 }
 
 std::string ExpectedPatch(const std::string& original, const std::string& certValue) {
-  TempDir scratch;
+  TTempDir scratch;
   const std::string path = scratch.Join("php.ini");
   WriteFileBytes(path, original);
   const std::string value = *PhpIniValue(certValue);
@@ -46,7 +46,7 @@ std::string ExpectedPatch(const std::string& original, const std::string& certVa
   return ReadFileBytes(path);
 }
 
-std::string DirectoryOf(const PhpDirectory& php) {
+std::string DirectoryOf(const TPhpDirectory& php) {
   const std::string prefix = php.Prefix();
   return prefix.substr(0, prefix.size() - 1);
 }
@@ -55,7 +55,7 @@ unsigned long Pages(std::size_t bytes) { return static_cast<unsigned long>((byte
 
 unsigned long ToolPages() { return Pages(ReadFileBytes(BuiltToolPath()).size()); }
 
-void ExpectStandardOutputFailureReport(const RunResult& run) {
+void ExpectStandardOutputFailureReport(const TRunResult& run) {
   EXPECT_EQ(run.exitCode, 217);
   EXPECT_EQ(run.err.rfind("An unhandled exception occurred at $", 0), 0u) << run.err;
   EXPECT_NE(run.err.find("\r\nEInOutError: Disk Full\r\n"), std::string::npos) << run.err;

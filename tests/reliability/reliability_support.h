@@ -20,7 +20,7 @@ std::string LargePhpIni(std::size_t bytes);
 std::string ExpectedPatch(const std::string& original, const std::string& certValue);
 
 // The directory of `php`, without a trailing separator.
-std::string DirectoryOf(const PhpDirectory& php);
+std::string DirectoryOf(const TPhpDirectory& php);
 
 // The space the built tool takes on a small disk, in pages of 4 KiB.
 unsigned long ToolPages();
@@ -30,6 +30,6 @@ unsigned long Pages(std::size_t bytes);
 
 // Expects the report of an error that no handler took, from a write to standard output that
 // failed: exit code 217, the report on standard error naming EInOutError "Disk Full".
-void ExpectStandardOutputFailureReport(const RunResult& run);
+void ExpectStandardOutputFailureReport(const TRunResult& run);
 
 }  // namespace velmora::test

@@ -17,7 +17,7 @@ bool MakeSymbolicLink(const std::string& target, const std::string& linkPath);
 bool SetImmutable(const std::string& path, bool immutable);
 
 // Entries that are no regular file.
-enum class SpecialFile {
+enum class TSpecialFile {
   NullDevice,  // a character device with the null device's numbers (1, 3)
   ZeroDevice,  // a character device with the zero device's numbers (1, 5): endless zero bytes
   Fifo,
@@ -26,7 +26,7 @@ enum class SpecialFile {
 
 // Makes one at `path`, which must lie in the test's own directory: the system's own devices are
 // never touched. False where this system or user cannot (devices need root; Windows has none).
-bool MakeSpecialFile(const std::string& path, SpecialFile kind);
+bool MakeSpecialFile(const std::string& path, TSpecialFile kind);
 
 // Adds `entry` (setfacl's form, "u:4243:rw") to the POSIX access list of `path`; false where the
 // file system or the tools cannot.
@@ -36,12 +36,12 @@ std::string AccessListOf(const std::string& path);
 
 // A small file system mounted on an existing empty directory, full after `bytes`; unmounted when
 // the object goes. Needs root and tmpfs.
-class SmallDisk {
+class TSmallDisk {
  public:
-  SmallDisk(const std::string& directory, unsigned long bytes);
-  ~SmallDisk();
-  SmallDisk(const SmallDisk&) = delete;
-  SmallDisk& operator=(const SmallDisk&) = delete;
+  TSmallDisk(const std::string& directory, unsigned long bytes);
+  ~TSmallDisk();
+  TSmallDisk(const TSmallDisk&) = delete;
+  TSmallDisk& operator=(const TSmallDisk&) = delete;
   bool Mounted() const { return mounted_; }
 
  private:
@@ -52,12 +52,12 @@ class SmallDisk {
 // Holds an existing file open for reading and writing without sharing while the object lives, as
 // another program may: others can then neither open nor replace it. Held() is false where a file
 // cannot be locked against other programs (POSIX has no mandatory locking).
-class ExclusiveHold {
+class TExclusiveHold {
  public:
-  explicit ExclusiveHold(const std::string& path);
-  ~ExclusiveHold();
-  ExclusiveHold(const ExclusiveHold&) = delete;
-  ExclusiveHold& operator=(const ExclusiveHold&) = delete;
+  explicit TExclusiveHold(const std::string& path);
+  ~TExclusiveHold();
+  TExclusiveHold(const TExclusiveHold&) = delete;
+  TExclusiveHold& operator=(const TExclusiveHold&) = delete;
   bool Held() const { return handle_ != nullptr; }
 
  private:
@@ -67,24 +67,24 @@ class ExclusiveHold {
 // Launches `program` without arguments in `workingDir`, standard input empty, under a fault that
 // RunProcess cannot set up. `supported` is false where this system or this user cannot make the
 // fault; nothing was started then.
-struct FaultRun {
+struct TFaultRun {
   bool supported = false;
-  RunResult result;  // `out` holds what standard output took, `err` all of standard error
+  TRunResult result;  // `out` holds what standard output took, `err` all of standard error
 };
 
 // Standard output closed: the program starts without a descriptor (handle) 1.
-FaultRun RunWithOutputClosed(const std::string& program, const std::string& workingDir);
+TFaultRun RunWithOutputClosed(const std::string& program, const std::string& workingDir);
 
 // Standard output is a pipe that takes the first `bytes` bytes (at most 4096) the program writes,
 // then stays full and unread until its reader goes away, which happens as soon as those bytes are
 // in: every later write fails, however early or late it comes. Linux only.
-FaultRun RunWithReaderGoneAfter(const std::string& program, const std::string& workingDir,
+TFaultRun RunWithReaderGoneAfter(const std::string& program, const std::string& workingDir,
                                 std::size_t bytes);
 
 // As the unprivileged user nobody (group nogroup, and only the supplementary groups listed in
 // `groups`, numbers separated by commas): needs root and setpriv. `program` and `workingDir` must
 // be reachable for that user.
-FaultRun RunUnprivileged(const std::string& program, const std::string& workingDir,
+TFaultRun RunUnprivileged(const std::string& program, const std::string& workingDir,
                          const std::string& groups = {});
 
 // The system calls named `name` (several separated by commas: "fchmod,write") that one run of
@@ -96,17 +96,17 @@ std::vector<std::string> TraceSystemCalls(const std::string& program, const std:
 
 // Runs `program` with the `nth` (from 1) call of the system call `name` failing with `error`
 // ("EIO"), through strace's fault injection; `result` holds the program's own output.
-FaultRun RunWithSystemCallFailing(const std::string& program, const std::string& workingDir,
+TFaultRun RunWithSystemCallFailing(const std::string& program, const std::string& workingDir,
                                   const std::string& name, std::size_t nth,
                                   const std::string& error);
 
 // Starts `program` with its output discarded and, unless it has ended by itself within `delay`,
 // kills it outright (POSIX SIGKILL: no handler, no clean-up) `delay` after the start.
-struct KillRun {
+struct TKillRun {
   bool supported = false;
   bool killed = false;  // false: it had ended by itself first
 };
-KillRun RunAndKill(const std::string& program, const std::string& workingDir,
+TKillRun RunAndKill(const std::string& program, const std::string& workingDir,
                    std::chrono::microseconds delay);
 
 }  // namespace velmora::test

@@ -6,10 +6,10 @@
 
 namespace velmora::test {
 
-FixtureTable::FixtureTable(const std::string& folder)
+TFixtureTable::TFixtureTable(const std::string& folder)
     : directory_(PathDirectoryPart(QueryExecutablePath()) + folder) {}
 
-std::vector<std::string> FixtureTable::Names() const {
+std::vector<std::string> TFixtureTable::Names() const {
   constexpr std::string_view kSuffix = ".ini";
   std::vector<std::string> names;
   for (const std::string& file : ListDirectory(directory_)) {
@@ -18,23 +18,23 @@ std::vector<std::string> FixtureTable::Names() const {
   return names;
 }
 
-std::string FixtureTable::InputPath(const std::string& name) const {
+std::string TFixtureTable::InputPath(const std::string& name) const {
   return directory_ + Separator() + name + ".ini";
 }
 
-std::string FixtureTable::ExpectedPath(const std::string& name) const {
+std::string TFixtureTable::ExpectedPath(const std::string& name) const {
   return directory_ + Separator() + name + ".expected";
 }
 
-std::string FixtureTable::Input(const std::string& name) const {
+std::string TFixtureTable::Input(const std::string& name) const {
   return ReadFileBytes(InputPath(name));
 }
 
-std::string FixtureTable::Expected(const std::string& name) const {
+std::string TFixtureTable::Expected(const std::string& name) const {
   return ReadFileBytes(ExpectedPath(name));
 }
 
-std::optional<std::string> FixtureTable::File(const std::string& fileName) const {
+std::optional<std::string> TFixtureTable::File(const std::string& fileName) const {
   const std::string path = directory_ + Separator() + fileName;
   if (!FileExists(path)) return std::nullopt;
   return ReadFileBytes(path);

@@ -9,10 +9,10 @@
 
 namespace velmora::test {
 
-class FixtureTable {
+class TFixtureTable {
  public:
   // `folder` is the folder's name beside the test executable.
-  explicit FixtureTable(const std::string& folder);
+  explicit TFixtureTable(const std::string& folder);
 
   // The names of the cases (without ".ini"), sorted.
   std::vector<std::string> Names() const;

@@ -38,17 +38,17 @@ std::vector<std::string> Split(const std::string& text, char separator) {
 }
 
 // One batch: a shell that starts PHP on each file in turn.
-std::vector<PhpReading> ReadBatch(const std::string& namesFile, const std::string& workingDir,
+std::vector<TPhpReading> ReadBatch(const std::string& namesFile, const std::string& workingDir,
                                   std::vector<std::string>::const_iterator first,
                                   std::vector<std::string>::const_iterator last,
                                   const std::vector<std::string>& names) {
   std::vector<std::string> args = {"-c", kBatch, kPrintValues, namesFile};
   args.insert(args.end(), first, last);
-  const RunResult run = RunProcess("/bin/sh", args, workingDir);
-  std::vector<PhpReading> readings;
+  const TRunResult run = RunProcess("/bin/sh", args, workingDir);
+  std::vector<TPhpReading> readings;
   for (const std::string& record : Split(run.out, '\x1E')) {
     const std::size_t split = record.find('\x1F');
-    PhpReading reading;
+    TPhpReading reading;
     reading.complaints = record.substr(split + 1);
     const std::vector<std::string> values = Split(record.substr(0, split), '\0');
     for (std::size_t i = 0; i < names.size() && i < values.size(); ++i) {
@@ -66,11 +66,11 @@ std::vector<PhpReading> ReadBatch(const std::string& namesFile, const std::strin
 
 }  // namespace
 
-bool HasPhp() { return NativePathStyle() == PathStyle::Posix && FileExists(kPhp); }
+bool HasPhp() { return NativePathStyle() == TPathStyle::Posix && FileExists(kPhp); }
 
-std::vector<PhpReading> ReadWithPhp(const std::vector<std::string>& iniPaths,
+std::vector<TPhpReading> ReadWithPhp(const std::vector<std::string>& iniPaths,
                                     const std::vector<std::string>& names) {
-  TempDir dir;
+  TTempDir dir;
   std::string list;
   for (const std::string& name : names) list += name + "\n";
   WriteFileBytes(dir.Join("names"), list);
@@ -78,9 +78,9 @@ std::vector<PhpReading> ReadWithPhp(const std::vector<std::string>& iniPaths,
   const auto middle = iniPaths.begin() + static_cast<std::ptrdiff_t>(iniPaths.size() / 2);
   auto first = std::async(std::launch::async, ReadBatch, dir.Join("names"), dir.Path(),
                           iniPaths.begin(), middle, std::cref(names));
-  std::vector<PhpReading> readings =
+  std::vector<TPhpReading> readings =
       ReadBatch(dir.Join("names"), dir.Path(), middle, iniPaths.end(), names);
-  std::vector<PhpReading> all = first.get();
+  std::vector<TPhpReading> all = first.get();
   all.insert(all.end(), std::make_move_iterator(readings.begin()),
              std::make_move_iterator(readings.end()));
   return all;

@@ -13,7 +13,7 @@ namespace velmora::test {
 bool HasPhp();
 
 // What PHP made of one php.ini.
-struct PhpReading {
+struct TPhpReading {
   // get_cfg_var() of each name asked for; nothing where PHP has no such setting. An array
   // setting (name[] = ...) is shown as "array:" and its JSON.
   std::map<std::string, std::optional<std::string>> values;
@@ -22,7 +22,7 @@ struct PhpReading {
 
 // Starts PHP once per file, all in one batch of processes run one after the other, and returns
 // what each read for `names`, in the order of `iniPaths`.
-std::vector<PhpReading> ReadWithPhp(const std::vector<std::string>& iniPaths,
+std::vector<TPhpReading> ReadWithPhp(const std::vector<std::string>& iniPaths,
                                     const std::vector<std::string>& names);
 
 }  // namespace velmora::test

@@ -5,7 +5,7 @@
 
 namespace velmora::test {
 
-std::string TempDir::Join(std::string_view name) const {
+std::string TTempDir::Join(std::string_view name) const {
   return path_ + Separator() + std::string(name);
 }
 

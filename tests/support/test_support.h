@@ -10,12 +10,12 @@
 namespace velmora::test {
 
 // A fresh directory under the system's temporary folder, removed with everything in it at the end.
-class TempDir {
+class TTempDir {
  public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
+  TTempDir();
+  ~TTempDir();
+  TTempDir(const TTempDir&) = delete;
+  TTempDir& operator=(const TTempDir&) = delete;
 
   // The directory's path, without a trailing separator.
   const std::string& Path() const { return path_; }
@@ -37,13 +37,13 @@ std::vector<std::string> ListDirectory(const std::string& path);
 void RemoveTree(const std::string& path);
 
 // Where standard output of a launched program goes.
-enum class OutputTarget {
+enum class TOutputTarget {
   Pipe,        // captured
   ReaderGone,  // a pipe whose reading end is closed before the program starts
   FullDevice,  // a device on which every write fails (POSIX /dev/full); skipped where absent
 };
 
-struct RunResult {
+struct TRunResult {
   int exitCode = -1;
   std::string out;
   std::string err;
@@ -52,10 +52,10 @@ struct RunResult {
 // Runs `program` with `args` in `workingDir`; standard input is empty. When the environment has
 // VELMORA_TOOL_LAUNCHER (POSIX), a copy of the built tool is started under that command line, for
 // example a memory checker; other programs start as they are.
-RunResult RunProcess(const std::string& program, const std::vector<std::string>& args,
-                     const std::string& workingDir, OutputTarget target = OutputTarget::Pipe);
+TRunResult RunProcess(const std::string& program, const std::vector<std::string>& args,
+                     const std::string& workingDir, TOutputTarget target = TOutputTarget::Pipe);
 
-// True where OutputTarget::FullDevice can be used.
+// True where TOutputTarget::FullDevice can be used.
 bool HasFullDevice();
 
 // The tool as built beside the test executables (velmora, or velmora.exe on Windows).

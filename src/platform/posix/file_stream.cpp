@@ -17,7 +17,7 @@ namespace {
 constexpr int kNotRegularFile = INT_MIN;
 
 // A descriptor, or -errno, or kNotRegularFile.
-int OpenDescriptor(const std::string& path, OpenMode mode) {
+int OpenDescriptor(const std::string& path, TOpenMode mode) {
   // O_NONBLOCK: a FIFO opens at once instead of waiting for a writer (and is refused below); on a
   // regular file it changes nothing.
   constexpr int kCommon = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
@@ -48,8 +48,7 @@ int OpenDescriptor(const std::string& path, OpenMode mode) {
 
 }  // namespace
 
-TFileStream::TFileStream(const std::string& path, OpenMode mode)
-    : THandleStream(-1), path_(path) {
+TFileStream::TFileStream(const std::string& path, TOpenMode mode) : THandleStream(-1), path_(path) {
   const int fd = OpenDescriptor(path, mode);
   if (fd < 0) {
     const std::string text = fd == kNotRegularFile ? kNotRegularFileText : SystemErrorText(-fd);

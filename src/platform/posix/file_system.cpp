@@ -33,7 +33,7 @@ bool ReadLinkTarget(const std::string& link, std::string& target) {
     buffer.resize(buffer.size() * 2);
   }
   if (!target.empty() && target[0] != '/') {
-    target = PathDirectoryPart(link, PathStyle::Posix) + target;
+    target = PathDirectoryPart(link, TPathStyle::Posix) + target;
   }
   return true;
 }
@@ -55,7 +55,7 @@ bool IsExistingEntry(const std::string& path, bool followLinks, bool wantDirecto
 // be synced (some file systems cannot; a failing disk) changes nothing of that, so its error is
 // not the caller's failure.
 void SyncDirectoryOf(const std::string& path) {
-  const std::string dir = PathDirectoryPart(path, PathStyle::Posix);
+  const std::string dir = PathDirectoryPart(path, TPathStyle::Posix);
   const int fd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   fsync(fd);

@@ -29,7 +29,7 @@ namespace {
 
 }  // namespace
 
-PathStyle NativePathStyle() { return PathStyle::Posix; }
+TPathStyle NativePathStyle() { return TPathStyle::Posix; }
 
 void PrepareProcess() {
   // A reader that has gone away must be a failed write, not a death by signal.

@@ -5,29 +5,29 @@
 
 namespace velmora {
 
-NativeHandle StandardHandle(StandardStream which) {
+TNativeHandle StandardHandle(TStandardStream which) {
   DWORD id = STD_OUTPUT_HANDLE;
   switch (which) {
-    case StandardStream::Input:
+    case TStandardStream::Input:
       id = STD_INPUT_HANDLE;
       break;
-    case StandardStream::Output:
+    case TStandardStream::Output:
       id = STD_OUTPUT_HANDLE;
       break;
-    case StandardStream::Error:
+    case TStandardStream::Error:
       id = STD_ERROR_HANDLE;
       break;
   }
-  return reinterpret_cast<NativeHandle>(GetStdHandle(id));
+  return reinterpret_cast<TNativeHandle>(GetStdHandle(id));
 }
 
-std::uint32_t WriteToHandle(NativeHandle handle, const void* data, std::uint32_t count) {
+std::uint32_t WriteToHandle(TNativeHandle handle, const void* data, std::uint32_t count) {
   DWORD written = 0;
   if (!WriteFile(win32::AsHandle(handle), data, count, &written, nullptr)) return 0;
   return written;
 }
 
-bool IsConsoleHandle(NativeHandle handle) {
+bool IsConsoleHandle(TNativeHandle handle) {
   DWORD mode = 0;
   return GetConsoleMode(win32::AsHandle(handle), &mode) != 0;
 }

@@ -8,7 +8,7 @@
 namespace velmora {
 namespace {
 
-HANDLE OpenHandle(const std::string& path, OpenMode mode) {
+HANDLE OpenHandle(const std::string& path, TOpenMode mode) {
   const std::wstring wide = win32::WidenPath(path);
   if (mode == CreateNewForWriting) {
     // The name must be free; a link standing there is not followed but makes the call fail. The
@@ -31,7 +31,7 @@ HANDLE OpenHandle(const std::string& path, OpenMode mode) {
                      FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-[[noreturn]] void RaiseOpenFailure(const std::string& path, OpenMode mode,
+[[noreturn]] void RaiseOpenFailure(const std::string& path, TOpenMode mode,
                                    const std::string& text) {
   if ((mode & 0xFF00) != 0) {
     throw EFCreateError(FormatMessage("Unable to create file \"%s\": %s", path, text));
@@ -41,9 +41,9 @@ HANDLE OpenHandle(const std::string& path, OpenMode mode) {
 
 }  // namespace
 
-TFileStream::TFileStream(const std::string& path, OpenMode mode)
-    : THandleStream(reinterpret_cast<NativeHandle>(INVALID_HANDLE_VALUE)), path_(path) {
-  win32::ScopedHandle handle(OpenHandle(path, mode));
+TFileStream::TFileStream(const std::string& path, TOpenMode mode)
+    : THandleStream(reinterpret_cast<TNativeHandle>(INVALID_HANDLE_VALUE)), path_(path) {
+  win32::TScopedHandle handle(OpenHandle(path, mode));
   if (!handle.Valid()) {
     // Read first: building the message makes further calls that may change the last error.
     const DWORD code = GetLastError();
@@ -52,7 +52,7 @@ TFileStream::TFileStream(const std::string& path, OpenMode mode)
   // A device (NUL, CON, COM1) or a pipe opens like a file; only files on a disk are taken.
   if (GetFileType(handle.Get()) != FILE_TYPE_DISK)
     RaiseOpenFailure(path, mode, kNotRegularFileText);
-  handle_ = reinterpret_cast<NativeHandle>(handle.Release());
+  handle_ = reinterpret_cast<TNativeHandle>(handle.Release());
 }
 
 TFileStream::~TFileStream() {

@@ -41,20 +41,20 @@ bool IsExistingEntry(const std::wstring& path, bool followLinks, bool wantDirect
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     if (MeansAbsent(GetLastError())) return false;
     WIN32_FIND_DATAW found;
-    win32::ScopedFindHandle search(FindFirstFileExW(path.c_str(), FindExInfoStandard, &found,
-                                                    FindExSearchNameMatch, nullptr, 0));
+    win32::TScopedFindHandle search(FindFirstFileExW(path.c_str(), FindExInfoStandard, &found,
+                                                     FindExSearchNameMatch, nullptr, 0));
     return search.Valid() && HasDirectoryBit(found.dwFileAttributes) == wantDirectory;
   }
   if (HasDirectoryBit(attributes) != wantDirectory) return false;
   if (!followLinks || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return true;
   std::wstring target;
   switch (win32::FollowLink(path, target)) {
-    case win32::LinkState::TargetFound:
+    case win32::TLinkState::TargetFound:
       return IsExistingEntry(target, false, wantDirectory);
-    case win32::LinkState::OtherKind:
-    case win32::LinkState::NoLink:
+    case win32::TLinkState::OtherKind:
+    case win32::TLinkState::NoLink:
       return true;
-    case win32::LinkState::TargetMissing:
+    case win32::TLinkState::TargetMissing:
       break;
   }
   return false;
@@ -93,7 +93,7 @@ std::wstring DirectoryOf(const std::wstring& path, std::size_t split) {
 
 // The volume and index of the entry at `path` itself; empty when it cannot be opened or asked.
 std::optional<std::tuple<DWORD, DWORD, DWORD>> IdentityOf(const std::wstring& path) {
-  win32::ScopedHandle entry(CreateFileW(
+  win32::TScopedHandle entry(CreateFileW(
       path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   BY_HANDLE_FILE_INFORMATION information;
@@ -167,7 +167,7 @@ bool IsExistingRegularFile(const std::string& path) {
   if (!IsExistingFile(path, true)) return false;
   // A device or a pipe can answer the attribute query like a file; an open handle tells. It is
   // opened for no access at all, which queries the kind without reading or writing anything.
-  win32::ScopedHandle file(CreateFileW(
+  win32::TScopedHandle file(CreateFileW(
       WidenPath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (file.Valid()) return GetFileType(file.Get()) == FILE_TYPE_DISK;
@@ -179,9 +179,9 @@ bool IsExistingRegularFile(const std::string& path) {
 
 std::string ResolveWriteTarget(const std::string& path) {
   const std::wstring wide = WidenPath(path);
-  const std::optional<ReparseTarget> link = win32::ReadReparsePoint(wide);
-  if (link && link->kind != ReparseKind::SymbolicLink) return path;
-  win32::ScopedHandle file(CreateFileW(
+  const std::optional<TReparseTarget> link = win32::ReadReparsePoint(wide);
+  if (link && link->kind != TReparseKind::SymbolicLink) return path;
+  win32::TScopedHandle file(CreateFileW(
       wide.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!file.Valid()) return path;
@@ -209,8 +209,8 @@ int ReplaceFileDurably(const std::string& source, const std::string& target) {
 }
 
 int ProbeWritable(const std::string& path) {
-  win32::ScopedHandle file(CreateFileW(WidenPath(path).c_str(), GENERIC_WRITE, 0, nullptr,
-                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  win32::TScopedHandle file(CreateFileW(WidenPath(path).c_str(), GENERIC_WRITE, 0, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (file.Valid()) return 0;
   const DWORD code = GetLastError();
   return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? 0 : static_cast<int>(code);

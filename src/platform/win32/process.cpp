@@ -17,7 +17,7 @@ namespace {
 
 }  // namespace
 
-PathStyle NativePathStyle() { return PathStyle::Windows; }
+TPathStyle NativePathStyle() { return TPathStyle::Windows; }
 
 void PrepareProcess() {
   // A query on an empty removable drive must answer false, not wait for a "insert a disk" box.

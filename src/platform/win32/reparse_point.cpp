@@ -31,8 +31,8 @@ std::wstring FullPath(const std::wstring& path) {
 
 }  // namespace
 
-std::optional<ReparseTarget> ReadReparsePoint(const std::wstring& path) {
-  ScopedHandle link(CreateFileW(
+std::optional<TReparseTarget> ReadReparsePoint(const std::wstring& path) {
+  TScopedHandle link(CreateFileW(
       path.c_str(), FILE_READ_EA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (!link.Valid()) return std::nullopt;
@@ -46,27 +46,27 @@ std::optional<ReparseTarget> ReadReparsePoint(const std::wstring& path) {
     return std::nullopt;
   }
   buffer.resize(returned);
-  std::optional<ReparseTarget> data = ParseReparseData(buffer);
+  std::optional<TReparseTarget> data = ParseReparseData(buffer);
   if (!data) SetLastError(ERROR_REPARSE_TAG_INVALID);
   return data;
 }
 
-LinkState FollowLink(const std::wstring& path, std::wstring& target) {
-  const std::optional<ReparseTarget> data = ReadReparsePoint(path);
+TLinkState FollowLink(const std::wstring& path, std::wstring& target) {
+  const std::optional<TReparseTarget> data = ReadReparsePoint(path);
   if (!data) {
-    return GetLastError() == ERROR_NOT_A_REPARSE_POINT ? LinkState::NoLink
-                                                       : LinkState::TargetMissing;
+    return GetLastError() == ERROR_NOT_A_REPARSE_POINT ? TLinkState::NoLink
+                                                       : TLinkState::TargetMissing;
   }
-  if (data->kind == ReparseKind::Other) {
+  if (data->kind == TReparseKind::Other) {
     SetLastError(ERROR_REPARSE_TAG_INVALID);
-    return LinkState::OtherKind;
+    return TLinkState::OtherKind;
   }
   target = data->relative ? FullPath(AsWide(JoinToLinkDirectory(AsUtf16(path), data->target)))
                           : AsWide(data->target);
   WIN32_FIND_DATAW found;
-  ScopedFindHandle search(FindFirstFileExW(target.c_str(), FindExInfoStandard, &found,
-                                           FindExSearchNameMatch, nullptr, 0));
-  return search.Valid() ? LinkState::TargetFound : LinkState::TargetMissing;
+  TScopedFindHandle search(FindFirstFileExW(target.c_str(), FindExInfoStandard, &found,
+                                            FindExSearchNameMatch, nullptr, 0));
+  return search.Valid() ? TLinkState::TargetFound : TLinkState::TargetMissing;
 }
 
 }  // namespace velmora::win32

@@ -11,9 +11,9 @@ namespace velmora::win32 {
 // The reparse data of the entry at `path` itself (a link is opened, not followed). Empty when the
 // entry cannot be opened, is no reparse point (the last error is then ERROR_NOT_A_REPARSE_POINT),
 // or its data is malformed.
-std::optional<ReparseTarget> ReadReparsePoint(const std::wstring& path);
+std::optional<TReparseTarget> ReadReparsePoint(const std::wstring& path);
 
-enum class LinkState {
+enum class TLinkState {
   TargetFound,    // `target` holds the absolute path of an existing entry
   TargetMissing,  // the link cannot be read, or what it names is not there
   OtherKind,      // a reparse point that is no link: it stands for itself
@@ -21,6 +21,6 @@ enum class LinkState {
 };
 
 // Follows the link at `path` one level.
-LinkState FollowLink(const std::wstring& path, std::wstring& target);
+TLinkState FollowLink(const std::wstring& path, std::wstring& target);
 
 }  // namespace velmora::win32

@@ -6,7 +6,7 @@
 
 namespace velmora {
 
-TRunLock::Attempt TRunLock::TryTake(const std::string& path) {
+TRunLock::TAttempt TRunLock::TryTake(const std::string& path) {
   const std::wstring lockPath = win32::WidenPath(path + ".velmora-lock");
   // No sharing: a second run cannot open it while a run holds it. The system closes the handle
   // when the process ends, however it ends, and deletes the file then; one left by a machine that
@@ -15,19 +15,20 @@ TRunLock::Attempt TRunLock::TryTake(const std::string& path) {
       lockPath.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, OPEN_ALWAYS,
       FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
   if (file != INVALID_HANDLE_VALUE) {
-    handle_ = reinterpret_cast<NativeHandle>(file);
-    return Attempt::Taken;
+    handle_ = reinterpret_cast<TNativeHandle>(file);
+    return TAttempt::Taken;
   }
   switch (GetLastError()) {
     case ERROR_SHARING_VIOLATION:
-      return Attempt::Busy;
+      return TAttempt::Busy;
     case ERROR_ACCESS_DENIED:
       // Also what a file waiting for its deletion answers, just after a run let go of it; a
       // directory in which no file may be made has none of that name.
-      return GetFileAttributesW(lockPath.c_str()) != INVALID_FILE_ATTRIBUTES ? Attempt::Busy
-                                                                             : Attempt::Unavailable;
+      return GetFileAttributesW(lockPath.c_str()) != INVALID_FILE_ATTRIBUTES
+                 ? TAttempt::Busy
+                 : TAttempt::Unavailable;
     default:
-      return Attempt::Unavailable;
+      return TAttempt::Unavailable;
   }
 }
 

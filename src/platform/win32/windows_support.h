@@ -32,27 +32,27 @@
 
 namespace velmora::win32 {
 
-struct CloseKernelHandle {
+struct TCloseKernelHandle {
   void operator()(HANDLE handle) const { CloseHandle(handle); }
 };
-struct CloseFindHandle {
+struct TCloseFindHandle {
   void operator()(HANDLE handle) const { FindClose(handle); }
 };
 
 // Owns one handle and closes it when it goes, on every path. Both INVALID_HANDLE_VALUE and null
 // count as no handle, since Windows uses either for failure depending on the call.
 template <typename Closer>
-class UniqueHandle {
+class TUniqueHandle {
  public:
-  UniqueHandle() = default;
-  explicit UniqueHandle(HANDLE handle) : handle_(handle) {}
-  ~UniqueHandle() {
+  TUniqueHandle() = default;
+  explicit TUniqueHandle(HANDLE handle) : handle_(handle) {}
+  ~TUniqueHandle() {
     if (Valid()) Closer()(handle_);
   }
-  UniqueHandle(const UniqueHandle&) = delete;
-  UniqueHandle& operator=(const UniqueHandle&) = delete;
-  UniqueHandle(UniqueHandle&& other) noexcept : handle_(other.Release()) {}
-  UniqueHandle& operator=(UniqueHandle&& other) noexcept {
+  TUniqueHandle(const TUniqueHandle&) = delete;
+  TUniqueHandle& operator=(const TUniqueHandle&) = delete;
+  TUniqueHandle(TUniqueHandle&& other) noexcept : handle_(other.Release()) {}
+  TUniqueHandle& operator=(TUniqueHandle&& other) noexcept {
     if (this != &other) {
       if (Valid()) Closer()(handle_);
       handle_ = other.Release();
@@ -73,11 +73,11 @@ class UniqueHandle {
   HANDLE handle_ = INVALID_HANDLE_VALUE;
 };
 
-using ScopedHandle = UniqueHandle<CloseKernelHandle>;
-using ScopedFindHandle = UniqueHandle<CloseFindHandle>;
+using TScopedHandle = TUniqueHandle<TCloseKernelHandle>;
+using TScopedFindHandle = TUniqueHandle<TCloseFindHandle>;
 
 // The Windows handle behind the platform layer's opaque handle value.
-inline HANDLE AsHandle(NativeHandle handle) { return reinterpret_cast<HANDLE>(handle); }
+inline HANDLE AsHandle(TNativeHandle handle) { return reinterpret_cast<HANDLE>(handle); }
 
 // A length for the code-page calls, which count in int; nothing the tool handles comes near the
 // limit, so a longer text is treated as exhausted memory.

@@ -39,10 +39,10 @@ std::string Quoted(const std::string& path) {
 
 // A pipe whose two ends stay out of every program started from here, except where one is handed
 // over as a standard stream.
-struct Pipe {
+struct TPipe {
   int read = -1;
   int write = -1;
-  Pipe() {
+  TPipe() {
     int ends[2];
     if (pipe(ends) != 0) throw std::runtime_error("pipe failed");
     fcntl(ends[0], F_SETFD, FD_CLOEXEC);
@@ -50,12 +50,12 @@ struct Pipe {
     read = ends[0];
     write = ends[1];
   }
-  ~Pipe() {
+  ~TPipe() {
     CloseRead();
     CloseWrite();
   }
-  Pipe(const Pipe&) = delete;
-  Pipe& operator=(const Pipe&) = delete;
+  TPipe(const TPipe&) = delete;
+  TPipe& operator=(const TPipe&) = delete;
   void CloseRead() {
     if (read >= 0) close(read);
     read = -1;
@@ -120,14 +120,14 @@ int ExitCodeOf(int status) {
 
 // Runs `command` to its end with standard error captured, and standard output captured too or,
 // with `closedOutput`, closed.
-RunResult RunCapturing(const std::vector<std::string>& command, const std::string& workingDir,
+TRunResult RunCapturing(const std::vector<std::string>& command, const std::string& workingDir,
                        bool closedOutput) {
-  Pipe out;
-  Pipe err;
+  TPipe out;
+  TPipe err;
   const pid_t pid = Spawn(command, workingDir, closedOutput ? -1 : out.write, err.write);
   out.CloseWrite();
   err.CloseWrite();
-  RunResult result;
+  TRunResult result;
   std::thread errReader([&] { result.err = ReadToEnd(err.read); });
   result.out = ReadToEnd(out.read);
   errReader.join();
@@ -145,15 +145,15 @@ bool SetImmutable(const std::string& path, bool immutable) {
   return RunQuietly(std::string("chattr ") + (immutable ? "+i " : "-i ") + Quoted(path));
 }
 
-bool MakeSpecialFile(const std::string& path, SpecialFile kind) {
+bool MakeSpecialFile(const std::string& path, TSpecialFile kind) {
   switch (kind) {
-    case SpecialFile::NullDevice:
+    case TSpecialFile::NullDevice:
       return mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
-    case SpecialFile::ZeroDevice:
+    case TSpecialFile::ZeroDevice:
       return mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 5)) == 0;
-    case SpecialFile::Fifo:
+    case TSpecialFile::Fifo:
       return mkfifo(path.c_str(), 0666) == 0;
-    case SpecialFile::Socket: {
+    case TSpecialFile::Socket: {
       // A socket bound to a path leaves that entry behind when it is closed.
       sockaddr_un address{};
       address.sun_family = AF_UNIX;
@@ -182,25 +182,25 @@ std::string AccessListOf(const std::string& path) {
   return pclose(listing) == 0 ? text : std::string();
 }
 
-SmallDisk::SmallDisk(const std::string& directory, unsigned long bytes) : directory_(directory) {
+TSmallDisk::TSmallDisk(const std::string& directory, unsigned long bytes) : directory_(directory) {
   if (geteuid() != 0) return;
   mounted_ = RunQuietly("mount -t tmpfs -o size=" + std::to_string(bytes) + ",mode=1777 tmpfs " +
                         Quoted(directory));
 }
 
-SmallDisk::~SmallDisk() {
+TSmallDisk::~TSmallDisk() {
   if (mounted_) RunQuietly("umount " + Quoted(directory_));
 }
 
-ExclusiveHold::ExclusiveHold(const std::string&) {}
+TExclusiveHold::TExclusiveHold(const std::string&) {}
 
-ExclusiveHold::~ExclusiveHold() = default;
+TExclusiveHold::~TExclusiveHold() = default;
 
-FaultRun RunWithOutputClosed(const std::string& program, const std::string& workingDir) {
+TFaultRun RunWithOutputClosed(const std::string& program, const std::string& workingDir) {
   return {true, RunCapturing({program}, workingDir, true)};
 }
 
-FaultRun RunUnprivileged(const std::string& program, const std::string& workingDir,
+TFaultRun RunUnprivileged(const std::string& program, const std::string& workingDir,
                          const std::string& groups) {
   if (geteuid() != 0 || !RunQuietly("setpriv --version")) return {};
   const std::string groupOption = groups.empty() ? "--clear-groups" : "--groups=" + groups;
@@ -228,7 +228,7 @@ bool CanTrace() { return RunQuietly("strace -qq -o /dev/null -- true"); }
 std::vector<std::string> TraceSystemCalls(const std::string& program, const std::string& workingDir,
                                           const std::string& name) {
   if (!CanTrace()) return {};
-  TempDir scratch;
+  TTempDir scratch;
   const std::string log = scratch.Join("trace");
   RunCapturing(UnderStrace({"-y", "-s", "32", "-o", log, "-e", "trace=" + name}, program),
                workingDir, false);
@@ -245,7 +245,7 @@ std::vector<std::string> TraceSystemCalls(const std::string& program, const std:
   return calls;
 }
 
-FaultRun RunWithSystemCallFailing(const std::string& program, const std::string& workingDir,
+TFaultRun RunWithSystemCallFailing(const std::string& program, const std::string& workingDir,
                                   const std::string& name, std::size_t nth,
                                   const std::string& error) {
   if (!CanTrace()) return {};
@@ -255,13 +255,13 @@ FaultRun RunWithSystemCallFailing(const std::string& program, const std::string&
                     workingDir, false)};
 }
 
-FaultRun RunWithReaderGoneAfter(const std::string& program, const std::string& workingDir,
+TFaultRun RunWithReaderGoneAfter(const std::string& program, const std::string& workingDir,
                                 std::size_t bytes) {
 #ifdef __linux__
   // A pipe of one page, filled ahead so that exactly `bytes` more fit: a write beyond them waits
   // for room that never comes, and fails once the reader has gone.
   const long page = sysconf(_SC_PAGESIZE);
-  Pipe out;
+  TPipe out;
   if (page <= 0 || bytes > static_cast<std::size_t>(page) ||
       fcntl(out.write, F_SETPIPE_SZ, static_cast<int>(page)) != page) {
     return {};
@@ -270,11 +270,11 @@ FaultRun RunWithReaderGoneAfter(const std::string& program, const std::string& w
   if (write(out.write, filler.data(), filler.size()) != static_cast<ssize_t>(filler.size())) {
     return {};
   }
-  Pipe err;
+  TPipe err;
   const pid_t pid = Spawn({program}, workingDir, out.write, err.write);
   out.CloseWrite();
   err.CloseWrite();
-  FaultRun run{true, {}};
+  TFaultRun run{true, {}};
   std::thread errReader([&] { run.result.err = ReadToEnd(err.read); });
 
   // Wait until the pipe is full, or the program has ended without filling it.
@@ -293,7 +293,7 @@ FaultRun RunWithReaderGoneAfter(const std::string& program, const std::string& w
   // tee copies what the pipe holds without taking it out, so no room opens up.
   int available = 0;
   ioctl(out.read, FIONREAD, &available);
-  Pipe copy;
+  TPipe copy;
   if (available > 0 && tee(out.read, copy.write, static_cast<std::size_t>(available), 0) < 0) {
     throw std::runtime_error("tee failed");
   }
@@ -312,7 +312,7 @@ FaultRun RunWithReaderGoneAfter(const std::string& program, const std::string& w
 #endif
 }
 
-KillRun RunAndKill(const std::string& program, const std::string& workingDir,
+TKillRun RunAndKill(const std::string& program, const std::string& workingDir,
                    std::chrono::microseconds delay) {
   const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
   if (nowhere < 0) throw std::runtime_error("cannot open /dev/null");
@@ -320,7 +320,7 @@ KillRun RunAndKill(const std::string& program, const std::string& workingDir,
   const pid_t pid = Spawn({program}, workingDir, nowhere, nowhere);
   close(nowhere);
   std::this_thread::sleep_until(start + delay);
-  KillRun run{true, false};
+  TKillRun run{true, false};
   int status = 0;
   if (waitpid(pid, &status, WNOHANG) == pid) return run;
   kill(pid, SIGKILL);

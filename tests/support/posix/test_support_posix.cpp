@@ -21,7 +21,7 @@ extern char** environ;
 
 namespace velmora::test {
 
-TempDir::TempDir() {
+TTempDir::TTempDir() {
   const char* base = getenv("TMPDIR");
   std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
                         "/velmora-test-XXXXXX";
@@ -29,7 +29,7 @@ TempDir::TempDir() {
   path_ = pattern;
 }
 
-TempDir::~TempDir() { RemoveTree(path_); }
+TTempDir::~TTempDir() { RemoveTree(path_); }
 
 std::string ReadFileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -122,15 +122,15 @@ void AppendToolLauncher(std::vector<std::string>& argv) {
 
 }  // namespace
 
-RunResult RunProcess(const std::string& program, const std::vector<std::string>& args,
-                     const std::string& workingDir, OutputTarget target) {
+TRunResult RunProcess(const std::string& program, const std::vector<std::string>& args,
+                     const std::string& workingDir, TOutputTarget target) {
   int outPipe[2], errPipe[2];
   if (pipe(outPipe) != 0 || pipe(errPipe) != 0) throw std::runtime_error("pipe failed");
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  if (target == OutputTarget::FullDevice) {
+  if (target == TOutputTarget::FullDevice) {
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/full", O_WRONLY, 0);
   } else {
     posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
@@ -139,7 +139,7 @@ RunResult RunProcess(const std::string& program, const std::vector<std::string>&
   posix_spawn_file_actions_addclose(&actions, outPipe[0]);
   posix_spawn_file_actions_addclose(&actions, errPipe[0]);
 
-  if (target == OutputTarget::ReaderGone) {
+  if (target == TOutputTarget::ReaderGone) {
     close(outPipe[0]);
     outPipe[0] = -1;
   }
@@ -161,7 +161,7 @@ RunResult RunProcess(const std::string& program, const std::vector<std::string>&
   close(errPipe[1]);
   if (spawnError != 0) throw std::runtime_error(std::string("spawn failed: ") + strerror(spawnError));
 
-  RunResult result;
+  TRunResult result;
   std::thread errReader([&] { result.err = DrainFd(errPipe[0]); });
   if (outPipe[0] >= 0) result.out = DrainFd(outPipe[0]);
   errReader.join();

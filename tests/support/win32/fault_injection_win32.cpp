@@ -11,43 +11,43 @@ bool MakeSymbolicLink(const std::string&, const std::string&) { return false; }
 
 bool SetImmutable(const std::string&, bool) { return false; }
 
-bool MakeSpecialFile(const std::string&, SpecialFile) { return false; }
+bool MakeSpecialFile(const std::string&, TSpecialFile) { return false; }
 
 bool AddAccessListEntry(const std::string&, const std::string&) { return false; }
 
 std::string AccessListOf(const std::string&) { return {}; }
 
-SmallDisk::SmallDisk(const std::string& directory, unsigned long) : directory_(directory) {}
+TSmallDisk::TSmallDisk(const std::string& directory, unsigned long) : directory_(directory) {}
 
-SmallDisk::~SmallDisk() = default;
+TSmallDisk::~TSmallDisk() = default;
 
-ExclusiveHold::ExclusiveHold(const std::string& path) {
+TExclusiveHold::TExclusiveHold(const std::string& path) {
   // No sharing at all: another program can neither open the file nor replace it meanwhile.
   const HANDLE file = CreateFileW(win32::WidenPath(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file != INVALID_HANDLE_VALUE) handle_ = file;
 }
 
-ExclusiveHold::~ExclusiveHold() {
+TExclusiveHold::~TExclusiveHold() {
   if (handle_ != nullptr) CloseHandle(handle_);
 }
 
-FaultRun RunWithOutputClosed(const std::string&, const std::string&) { return {}; }
+TFaultRun RunWithOutputClosed(const std::string&, const std::string&) { return {}; }
 
-FaultRun RunWithReaderGoneAfter(const std::string&, const std::string&, std::size_t) { return {}; }
+TFaultRun RunWithReaderGoneAfter(const std::string&, const std::string&, std::size_t) { return {}; }
 
-FaultRun RunUnprivileged(const std::string&, const std::string&, const std::string&) { return {}; }
+TFaultRun RunUnprivileged(const std::string&, const std::string&, const std::string&) { return {}; }
 
 std::vector<std::string> TraceSystemCalls(const std::string&, const std::string&,
                                           const std::string&) {
   return {};
 }
 
-FaultRun RunWithSystemCallFailing(const std::string&, const std::string&, const std::string&,
+TFaultRun RunWithSystemCallFailing(const std::string&, const std::string&, const std::string&,
                                   std::size_t, const std::string&) {
   return {};
 }
 
-KillRun RunAndKill(const std::string&, const std::string&, std::chrono::microseconds) { return {}; }
+TKillRun RunAndKill(const std::string&, const std::string&, std::chrono::microseconds) { return {}; }
 
 }  // namespace velmora::test

@@ -10,8 +10,8 @@
 namespace velmora::test {
 
 using win32::NarrowToAnsi;
-using win32::ScopedFindHandle;
-using win32::ScopedHandle;
+using win32::TScopedFindHandle;
+using win32::TScopedHandle;
 using win32::WidenPath;
 
 namespace {
@@ -36,7 +36,7 @@ std::wstring TemporaryFolder() {
 
 }  // namespace
 
-TempDir::TempDir() {
+TTempDir::TTempDir() {
   static std::atomic<unsigned> counter{0};
   const std::wstring base = TemporaryFolder();
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -52,10 +52,10 @@ TempDir::TempDir() {
   throw std::runtime_error("cannot make a temporary directory");
 }
 
-TempDir::~TempDir() { RemoveTree(path_); }
+TTempDir::~TTempDir() { RemoveTree(path_); }
 
 std::string ReadFileBytes(const std::string& path) {
-  ScopedHandle file(CreateFileW(WidenPath(path).c_str(), GENERIC_READ,
+  TScopedHandle file(CreateFileW(WidenPath(path).c_str(), GENERIC_READ,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
   std::string bytes;
@@ -69,7 +69,7 @@ std::string ReadFileBytes(const std::string& path) {
 }
 
 void WriteFileBytes(const std::string& path, std::string_view bytes) {
-  ScopedHandle file(CreateFileW(WidenPath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+  TScopedHandle file(CreateFileW(WidenPath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.Valid()) throw Failure("cannot create", path);
   DWORD written = 0;
@@ -96,7 +96,7 @@ void MakeDir(const std::string& path) {
 std::vector<std::string> ListDirectory(const std::string& path) {
   std::vector<std::string> names;
   WIN32_FIND_DATAW entry;
-  ScopedFindHandle search(FindFirstFileW((WidenPath(path) + L"\\*").c_str(), &entry));
+  TScopedFindHandle search(FindFirstFileW((WidenPath(path) + L"\\*").c_str(), &entry));
   if (search.Valid()) {
     do {
       const std::wstring name = entry.cFileName;
@@ -165,31 +165,31 @@ std::string Drain(HANDLE pipe) {
 }
 
 // A pipe whose writing end the child inherits; the reading end stays with us.
-struct ChildPipe {
-  ScopedHandle read;
-  ScopedHandle write;
-  ChildPipe() {
+struct TChildPipe {
+  TScopedHandle read;
+  TScopedHandle write;
+  TChildPipe() {
     SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     HANDLE r = nullptr;
     HANDLE w = nullptr;
     if (!CreatePipe(&r, &w, &inheritable, 0)) throw std::runtime_error("CreatePipe failed");
-    read = ScopedHandle(r);
-    write = ScopedHandle(w);
+    read = TScopedHandle(r);
+    write = TScopedHandle(w);
     SetHandleInformation(r, HANDLE_FLAG_INHERIT, 0);
   }
 };
 
 }  // namespace
 
-RunResult RunProcess(const std::string& program, const std::vector<std::string>& args,
-                     const std::string& workingDir, OutputTarget target) {
-  if (target == OutputTarget::FullDevice) throw std::runtime_error("no full device on Windows");
-  ChildPipe out;
-  ChildPipe err;
-  if (target == OutputTarget::ReaderGone) out.read = ScopedHandle();
+TRunResult RunProcess(const std::string& program, const std::vector<std::string>& args,
+                     const std::string& workingDir, TOutputTarget target) {
+  if (target == TOutputTarget::FullDevice) throw std::runtime_error("no full device on Windows");
+  TChildPipe out;
+  TChildPipe err;
+  if (target == TOutputTarget::ReaderGone) out.read = TScopedHandle();
 
   SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  ScopedHandle input(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+  TScopedHandle input(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                  &inheritable, OPEN_EXISTING, 0, nullptr));
 
   std::wstring commandLine = QuotedArgument(WidenPath(program));
@@ -208,13 +208,13 @@ RunResult RunProcess(const std::string& program, const std::vector<std::string>&
                       wideDir.c_str(), &startup, &child)) {
     throw Failure("cannot start", program);
   }
-  ScopedHandle process(child.hProcess);
-  ScopedHandle thread(child.hThread);
+  TScopedHandle process(child.hProcess);
+  TScopedHandle thread(child.hThread);
   // Only the child may hold the writing ends now, so the reads end when it does.
-  out.write = ScopedHandle();
-  err.write = ScopedHandle();
+  out.write = TScopedHandle();
+  err.write = TScopedHandle();
 
-  RunResult result;
+  TRunResult result;
   std::thread errReader([&] { result.err = Drain(err.read.Get()); });
   if (out.read.Valid()) result.out = Drain(out.read.Get());
   errReader.join();
