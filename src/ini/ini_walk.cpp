@@ -33,34 +33,41 @@ class TWalk {
       const std::string_view line = cutter.Next();
       const std::string_view t = TrimBlanks(line);
       if (t.empty()) continue;
-      const auto offset = static_cast<std::size_t>(line.data() - text_.data());
-      // The lines ahead of every header and comment are a block of their own, so a comment after
-      // them still opens the leading comment section it would open at the very top.
-      const bool aheadOfHeaders = kind_ == TKind::None || kind_ == TKind::Headerless;
       line_ = line;
-      if (IsCommentLine(t) && aheadOfHeaders) {
-        if (!StartTextSection(TSectionKind::LeadingComment, t, offset)) return;
-      } else if (IsHeaderLine(t)) {
-        if (!StartTextSection(TSectionKind::Header, t.substr(1, t.size() - 2), offset)) return;
-      } else {
-        if (!AppendedAhead(offset)) return;
-        if (AddedSectionDue(offset)) {
-          // Added ahead of a line that is no header here (the caller may take it for one: "[x] ;
-          // note"); the lines from there on are the last added section's, as a new reading of
-          // the laid-out text finds them.
-          if (!EndSection() || !AddSectionsBefore(offset)) return;
-        } else if (kind_ == TKind::None &&
-                   !StartTextSection(TSectionKind::Headerless, {}, offset)) {
-          return;
-        }
-        if (!TextEntry(ParseEntryLine(t), offset)) return;
-      }
+      if (!Line(t, static_cast<std::size_t>(line.data() - text_.data()))) return;
     }
     if (EndSection()) AddSectionsBefore(kNoOffset);
   }
 
  private:
   enum class TKind { None, Headerless, LeadingComment, Header };
+
+  // One line that is not blank, `t` trimmed; false to end the walk.
+  bool Line(std::string_view t, std::size_t offset) {
+    // The lines ahead of every header and comment are a block of their own, so a comment after
+    // them still opens the leading comment section it would open at the very top.
+    const bool aheadOfHeaders = kind_ == TKind::None || kind_ == TKind::Headerless;
+    if (IsCommentLine(t) && aheadOfHeaders) {
+      return StartTextSection(TSectionKind::LeadingComment, t, offset);
+    }
+    if (IsHeaderLine(t)) {
+      return StartTextSection(TSectionKind::Header, t.substr(1, t.size() - 2), offset);
+    }
+    return EntryLine(t, offset);
+  }
+
+  bool EntryLine(std::string_view t, std::size_t offset) {
+    if (!AppendedAhead(offset)) return false;
+    if (AddedSectionDue(offset)) {
+      // Added ahead of a line that is no header here (the caller may take it for one: "[x] ;
+      // note"); the lines from there on are the last added section's, as a new reading of the
+      // laid-out text finds them.
+      if (!EndSection() || !AddSectionsBefore(offset)) return false;
+    } else if (kind_ == TKind::None && !StartTextSection(TSectionKind::Headerless, {}, offset)) {
+      return false;
+    }
+    return TextEntry(ParseEntryLine(t), offset);
+  }
 
   bool StartTextSection(TSectionKind kind, std::string_view name, std::size_t offset) {
     if (!EndSection()) return false;
@@ -134,7 +141,7 @@ class TWalk {
   TKind kind_ = TKind::None;
   TSectionRef current_;
   bool appendedWalked_ = false;  // the entries appended to the current section are walked
-  std::string_view line_;  // the text line being walked
+  std::string_view line_;        // the text line being walked
 };
 
 // Collects the walk into the model of sections and entries.
