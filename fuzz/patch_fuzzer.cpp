@@ -21,13 +21,13 @@
 #include <string>
 #include <vector>
 
-#include "patch/cert_settings.h"
-#include "patch/laid_out_reading.h"
-#include "patch/patch_document.h"
 #include "ini/ini_encoding.h"
 #include "ini/ini_file.h"
 #include "ini/ini_text.h"
 #include "ini_lines.h"
+#include "patch/cert_settings.h"
+#include "patch/laid_out_reading.h"
+#include "patch/patch_document.h"
 #include "php/php_globals.h"
 #include "php/php_ini_reading.h"
 #include "php/php_value.h"

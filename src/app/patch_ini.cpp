@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "app/backup_copy.h"
-#include "patch/patch_document.h"
 #include "ini/ini_file.h"
+#include "patch/patch_document.h"
 #include "php/php_value.h"
 #include "platform/exceptions.h"
 #include "platform/file_system.h"

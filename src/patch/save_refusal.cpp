@@ -202,8 +202,8 @@ class TVersionVerdict {
     if (before_.problem) return TReason::Of(*before_.problem);
     const std::size_t line = LineSetting(difference, texts_, version_);
     std::string words = line > 0 ? LineWords(line) + " sets " : std::string();
-    words.append(difference).append(
-        ", which PHP would read differently after the change: the layout cannot keep it");
+    words.append(difference)
+        .append(", which PHP would read differently after the change: the layout cannot keep it");
     return {words};
   }
 
@@ -237,7 +237,8 @@ std::string Refusal(const TTextReading& before, const TTextReading& after,
   if (refusal.words.empty() || refusal.namesVersions) return refusal.words;
   TPhpVersions sharing;
   for (std::size_t v = 0; v < kPhpVersionCount; ++v) {
-    if (reasons[v] == refusal.words) sharing = sharing | TPhpVersions::Only(static_cast<TPhpVersion>(v));
+    if (reasons[v] == refusal.words)
+      sharing = sharing | TPhpVersions::Only(static_cast<TPhpVersion>(v));
   }
   if (sharing == TPhpVersions::All()) return refusal.words;
   return "for " + sharing.Describe() + ", " + refusal.words;

@@ -34,8 +34,8 @@ void TTextReader::OnAssignment(const TPhpAssignment& assignment) {
 
 void TTextReader::NoteCertValue(const TPhpAssignment& assignment, std::size_t setting) {
   // An array of a certificate setting's name, or a value the model cannot tell, is no path.
-  versions_.Alike().certValues[setting] =
-      assignment.exact && !assignment.indexed ? std::optional<std::string>(assignment.value)
+  versions_.Alike().certValues[setting] = assignment.exact && !assignment.indexed
+                                              ? std::optional<std::string>(assignment.value)
                                               : std::nullopt;
 }
 

@@ -19,11 +19,13 @@ std::uint32_t AnsiCodePage();
 // Bytes in `codePage` (a multi-byte code page, or 1200/1201 for UTF-16 bytes) to UTF-16 code
 // units. `lossless` (optional) turns false when a byte sequence
 // is malformed in that code page and had to be replaced.
-std::u16string DecodeToUtf16(std::string_view bytes, std::uint32_t codePage, bool* lossless = nullptr);
+std::u16string DecodeToUtf16(std::string_view bytes, std::uint32_t codePage,
+                             bool* lossless = nullptr);
 
 // UTF-16 code units to bytes in `codePage`. `lossless` (optional) turns false when a character has
 // no exact form there (it comes out as the code page's default character, never a look-alike).
-std::string EncodeFromUtf16(std::u16string_view text, std::uint32_t codePage, bool* lossless = nullptr);
+std::string EncodeFromUtf16(std::u16string_view text, std::uint32_t codePage,
+                            bool* lossless = nullptr);
 
 // Console conversion: bytes of the ANSI code page into `targetCodePage` through UTF-16, with the
 // console's flag rules; characters the target lacks become its default character.

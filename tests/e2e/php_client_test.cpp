@@ -20,12 +20,12 @@ struct TPhpReading {
 };
 
 TPhpReading ReadWithPhp(const std::string& iniPath) {
-  const TRunResult run = RunProcess(
-      kPhp,
-      {"-c", iniPath, "-r",
-       "$a = ini_get_all(null, false); ksort($a);"
-       "foreach ($a as $k => $v) { echo $k, \"\\t\", str_replace(\"\\n\", \"\\\\n\", (string)$v), \"\\n\"; }"},
-      "/");
+  const TRunResult run = RunProcess(kPhp,
+                                    {"-c", iniPath, "-r",
+                                     "$a = ini_get_all(null, false); ksort($a);"
+                                     "foreach ($a as $k => $v) { echo $k, \"\\t\", "
+                                     "str_replace(\"\\n\", \"\\\\n\", (string)$v), \"\\n\"; }"},
+                                    "/");
   TPhpReading reading;
   std::istringstream lines(run.out);
   std::string line;
@@ -43,8 +43,8 @@ TPhpReading ReadWithPhp(const std::string& iniPath) {
 
 struct ClientCase {
   const char* name;
-  const char* source;   // a configuration PHP ships
-  const char* dirName;  // the PHP directory's name
+  const char* source;         // a configuration PHP ships
+  const char* dirName;        // the PHP directory's name
   const char* appended = "";  // lines added at its end first
 };
 
@@ -89,7 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
         ClientCase{"development_semicolon", "/usr/lib/php/8.2/php.ini-development", "php;8.2"},
         ClientCase{"production_quotes", "/usr/lib/php/8.2/php.ini-production", "it's \"php\" ${x}"},
         // Words PHP reads as a keyword or a constant when they stand between blanks.
-        ClientCase{"production_keywords", "/usr/lib/php/8.2/php.ini-production", "PHP on USB no E_ALL"},
+        ClientCase{"production_keywords", "/usr/lib/php/8.2/php.ini-production",
+                   "PHP on USB no E_ALL"},
         // The fix most users have tried by hand: a line at the end, which lands in [ffi], after
         // [curl], and which PHP reads last.
         ClientCase{"production_hand_fix", "/usr/lib/php/8.2/php.ini-production", "php",

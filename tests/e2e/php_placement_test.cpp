@@ -172,7 +172,7 @@ struct LastLineCase {
 TEST(PhpPlacement, ALastLineWithoutALineEndKeepsWhatPhpReadsOrIsRefused) {
   if (!HasPhp()) GTEST_SKIP() << "needs a native build and PHP 8.2";
   const std::vector<LastLineCase> cases = {
-      {"b = \"x \" ", "x "},      // blanks after the closing quote were never the value's
+      {"b = \"x \" ", "x "},  // blanks after the closing quote were never the value's
       {"b = \"x\" \"\t\" ", "x\t"},
       {"b = \"x \" ; c ", "x "},  // nor before a comment
       {"b = 'x ' ", "x "},        // after a raw quote PHP keeps them only at the end of the file

@@ -103,7 +103,7 @@ TEST(MultiLineValue, IsKeptAsItIsAndPhpReadsItExactlyAsBefore) {
   ASSERT_EQ(run.out, php.Banner() + php.OkLine());
   if (!HasPhp()) GTEST_SKIP() << "no PHP here to read the result";
   const std::vector<TPhpReading> readings = ReadWithPhp({php.At("php.ini.bak"), php.At("php.ini")},
-                                                       {"foo", "bar", "engine", "curl.cainfo"});
+                                                        {"foo", "bar", "engine", "curl.cainfo"});
   ASSERT_EQ(readings.size(), 2u);
   EXPECT_EQ(readings[0].values.at("foo"), "line1\n\n   line2");
   EXPECT_EQ(readings[0].values.at("bar"), "a\r\nb");

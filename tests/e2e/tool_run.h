@@ -19,7 +19,7 @@ class TPhpDirectory {
 
   // Runs the tool from another directory than its own: the current directory must play no part.
   TRunResult Run(TOutputTarget target = TOutputTarget::Pipe,
-                const std::vector<std::string>& args = {}) const {
+                 const std::vector<std::string>& args = {}) const {
     return RunProcess(tool_, args, elsewhere_.Path(), target);
   }
   // Runs the tool with `directory` as the current directory.

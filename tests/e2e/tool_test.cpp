@@ -28,8 +28,9 @@ const char kPhpIni[] =
 
 std::string PatchedIni(const std::string& value) {
   return "[PHP]\r\n; main switches\r\nengine=On\r\nmemory_limit=128M\r\n\r\n"
-         "[curl]\r\n; certificate bundle for cURL\r\n;curl.cainfo =\r\ncurl.cainfo=" + value +
-         "\r\n\r\n[Date]\r\ndate.timezone=UTC\r\n\r\n[openssl]\r\nopenssl.cafile=" + value + "\r\n";
+         "[curl]\r\n; certificate bundle for cURL\r\n;curl.cainfo =\r\ncurl.cainfo=" +
+         value + "\r\n\r\n[Date]\r\ndate.timezone=UTC\r\n\r\n[openssl]\r\nopenssl.cafile=" + value +
+         "\r\n";
 }
 
 TEST(Tool, PatchesPhpIniMakesCertDirectoryAndBackupAndReportsOk) {
@@ -136,8 +137,9 @@ TEST(Tool, UnwritablePhpIniIsReportedAndKeptWhole) {
   const TRunResult run = php.Run();
   SetImmutable(php.At("php.ini"), false);
   EXPECT_EQ(run.exitCode, 0);
-  const std::string expectedStart = php.Banner() + "[ERROR] Failed to patch php.ini: " +
-                                    "Unable to create file \"" + php.At("php.ini") + "\": ";
+  const std::string expectedStart =
+      php.Banner() + "[ERROR] Failed to patch php.ini: " + "Unable to create file \"" +
+      php.At("php.ini") + "\": ";
   EXPECT_EQ(run.out.rfind(expectedStart, 0), 0u) << run.out;
   EXPECT_EQ(run.out.find("\r\n", expectedStart.size()), run.out.size() - 2);  // one line only
   EXPECT_EQ(ReadFileBytes(php.At("php.ini")), kPhpIni);

@@ -8,10 +8,10 @@
 #include <optional>
 #include <utility>
 
-#include "patch/patch_document.h"
-#include "php/php_value.h"
 #include "fixture_table.h"
 #include "ini/ini_encoding.h"
+#include "patch/patch_document.h"
+#include "php/php_value.h"
 #include "php_cli.h"
 #include "platform/exceptions.h"
 #include "test_support.h"

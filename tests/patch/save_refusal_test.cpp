@@ -71,7 +71,8 @@ const TRefusalCase kCases[] = {
      "reads the file from there is not known, so the change cannot be verified"},
     {"new_text_the_model_cannot_read_on_an_old_line", "a = 1\nb = 2\n" + kSet,
      "a = 1\n" + std::string("b = x\0y\n", 8) + kSet,
-     "with the change, line 2: a NUL byte in a value outside quotes; how PHP reads the file from there is not "
+     "with the change, line 2: a NUL byte in a value outside quotes; how PHP reads the file from "
+     "there is not "
      "known, so the change cannot be verified"},
     {"old_text_php_would_not_start_with", "a[] = 1\nb = ${a}\n", kSet,
      "line 2: ${a} names an array, so PHP does not start at all (it runs out of memory)"},
@@ -117,8 +118,7 @@ const TRefusalCase kCases[] = {
     {"setting_only_some_versions_read_before", "a = 1\nb] = 2\n" + kSet, "a = 1\n" + kSet,
      "for PHP 8.2 and earlier, line 2 sets b], which PHP would read differently after the "
      "change: the layout cannot keep it"},
-    {"problem_of_some_versions_only_names_them", "a = 1\nb] = 2\n" + kSet,
-     "a = 1\nb] = 2\n" + kSet,
+    {"problem_of_some_versions_only_names_them", "a = 1\nb] = 2\n" + kSet, "a = 1\nb] = 2\n" + kSet,
      "PHP 8.3 and later stop reading at line 2: a `]` in a name is a syntax error there"},
 };
 

@@ -16,11 +16,11 @@ struct TLineCase {
 
 TEST(PhpLineShape, ASpaceChangesTheReadingOfAHeaderOrABareWord) {
   const TLineCase cases[] = {
-      {"[curl]", true},         // after a space, a name, no header
-      {"On", true},             // at the start of a line a syntax error
-      {"yes = 1", true},        {"NULL;note", true}, {"off\t= x", true},
-      {"none[", true},          {"a = On", false},   {"one = 1", false},
-      {"onion", false},         {"", false},         {"; On", false},
+      {"[curl]", true},  // after a space, a name, no header
+      {"On", true},      // at the start of a line a syntax error
+      {"yes = 1", true}, {"NULL;note", true}, {"off\t= x", true},
+      {"none[", true},   {"a = On", false},   {"one = 1", false},
+      {"onion", false},  {"", false},         {"; On", false},
   };
   for (const TLineCase& c : cases) {
     EXPECT_EQ(PhpReadsOtherwiseAfterASpace(c.line), c.expected) << c.line;
@@ -29,18 +29,13 @@ TEST(PhpLineShape, ASpaceChangesTheReadingOfAHeaderOrABareWord) {
 
 TEST(PhpLineShape, AScopingHeaderMayStandWithACommentOrInQuotes) {
   const TLineCase cases[] = {
-      {"[PATH=/www]", true},
-      {"  [host=example.com] ; note", true},
-      {"[\"PATH=/www\"]", true},
-      {"['HOST=x']\t", true},
-      {"[PATH=/www] x", false},     // more after the ']': it may close a quoted value instead
-      {"[PATH=/w]\"", false},
-      {"[\"PATH=/www]", false},     // a quote never closed
-      {"[PATH]", false},            // no longer than PATH: an ordinary header
-      {"[paths]", true},
-      {"[curl]", false},
-      {"PATH=/www", false},
-      {"[PATH=/www", false},
+      {"[PATH=/www]", true},     {"  [host=example.com] ; note", true},
+      {"[\"PATH=/www\"]", true}, {"['HOST=x']\t", true},
+      {"[PATH=/www] x", false},  // more after the ']': it may close a quoted value instead
+      {"[PATH=/w]\"", false},    {"[\"PATH=/www]", false},  // a quote never closed
+      {"[PATH]", false},  // no longer than PATH: an ordinary header
+      {"[paths]", true},         {"[curl]", false},
+      {"PATH=/www", false},      {"[PATH=/www", false},
   };
   for (const TLineCase& c : cases) {
     EXPECT_EQ(PhpMayReadAsScopingHeader(c.line), c.expected) << c.line;

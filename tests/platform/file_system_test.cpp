@@ -57,8 +57,9 @@ TEST_F(FileSystemTest, OnlyARegularFileAfterEveryLinkCountsAsARegularFile) {
       test::MakeSymbolicLink(At("link.ini"), At("link2.ini"))) {
     EXPECT_TRUE(IsExistingRegularFile(At("link2.ini")));  // two levels of links
   }
-  for (const test::TSpecialFile kind : {test::TSpecialFile::NullDevice, test::TSpecialFile::ZeroDevice,
-                                       test::TSpecialFile::Fifo, test::TSpecialFile::Socket}) {
+  for (const test::TSpecialFile kind :
+       {test::TSpecialFile::NullDevice, test::TSpecialFile::ZeroDevice, test::TSpecialFile::Fifo,
+        test::TSpecialFile::Socket}) {
     const std::string path = At("special");
     if (!test::MakeSpecialFile(path, kind)) continue;
     EXPECT_FALSE(IsExistingRegularFile(path)) << static_cast<int>(kind);
@@ -72,7 +73,7 @@ TEST_F(FileSystemTest, CreateDirectoryTreeMakesMissingParentsOutermostFirst) {
   EXPECT_TRUE(CreateDirectoryTree(deep));
   EXPECT_TRUE(test::DirectoryExists(At("php")));
   EXPECT_TRUE(IsExistingDirectory(deep));
-  EXPECT_TRUE(CreateDirectoryTree(deep));  // already there
+  EXPECT_TRUE(CreateDirectoryTree(deep));                            // already there
   EXPECT_TRUE(CreateDirectoryTree(dir.Path() + s + "a" + s + "b"));  // without the delimiter
   EXPECT_TRUE(test::DirectoryExists(At("a") + s + "b"));
 }

@@ -17,7 +17,7 @@ using test::TTempDir;
 
 win32::TScopedHandle OpenAsAnother(const std::string& path, DWORD access, DWORD sharing) {
   return win32::TScopedHandle(CreateFileW(win32::WidenPath(path).c_str(), access, sharing, nullptr,
-                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
 TEST(Win32FileStream, AFileHeldWithoutSharingCannotBeOpenedAndTheMessageSaysWhy) {

@@ -142,8 +142,8 @@ TEST_F(Win32FileSystemTest, ADeviceOrAPipeIsNoRegularFileAndIsNotOpened) {
   EXPECT_TRUE(IsExistingRegularFile(At("php.ini")));
   const std::string pipeName = "\\\\.\\pipe\\velmora-test-" + std::to_string(GetCurrentProcessId());
   win32::TScopedHandle pipe(CreateNamedPipeW(win32::WidenPath(pipeName).c_str(), PIPE_ACCESS_DUPLEX,
-                                            PIPE_TYPE_BYTE, PIPE_UNLIMITED_INSTANCES, 0, 0, 0,
-                                            nullptr));
+                                             PIPE_TYPE_BYTE, PIPE_UNLIMITED_INSTANCES, 0, 0, 0,
+                                             nullptr));
   ASSERT_TRUE(pipe.Valid());
   for (const std::string& path : {std::string("\\\\.\\NUL"), At("NUL"), At("CON"), pipeName}) {
     EXPECT_FALSE(IsExistingRegularFile(path)) << path;

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "php/php_value.h"
 #include "ini/ini_file.h"
+#include "php/php_value.h"
 #include "platform/file_system.h"
 #include "reliability_support.h"
 

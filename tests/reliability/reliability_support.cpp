@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "php/php_value.h"
 #include "ini/ini_file.h"
+#include "php/php_value.h"
 
 namespace velmora::test {
 

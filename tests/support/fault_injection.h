@@ -79,13 +79,13 @@ TFaultRun RunWithOutputClosed(const std::string& program, const std::string& wor
 // then stays full and unread until its reader goes away, which happens as soon as those bytes are
 // in: every later write fails, however early or late it comes. Linux only.
 TFaultRun RunWithReaderGoneAfter(const std::string& program, const std::string& workingDir,
-                                std::size_t bytes);
+                                 std::size_t bytes);
 
 // As the unprivileged user nobody (group nogroup, and only the supplementary groups listed in
 // `groups`, numbers separated by commas): needs root and setpriv. `program` and `workingDir` must
 // be reachable for that user.
 TFaultRun RunUnprivileged(const std::string& program, const std::string& workingDir,
-                         const std::string& groups = {});
+                          const std::string& groups = {});
 
 // The system calls named `name` (several separated by commas: "fchmod,write") that one run of
 // `program` makes, in order, as strace shows them with descriptors resolved to paths
@@ -97,8 +97,8 @@ std::vector<std::string> TraceSystemCalls(const std::string& program, const std:
 // Runs `program` with the `nth` (from 1) call of the system call `name` failing with `error`
 // ("EIO"), through strace's fault injection; `result` holds the program's own output.
 TFaultRun RunWithSystemCallFailing(const std::string& program, const std::string& workingDir,
-                                  const std::string& name, std::size_t nth,
-                                  const std::string& error);
+                                   const std::string& name, std::size_t nth,
+                                   const std::string& error);
 
 // Starts `program` with its output discarded and, unless it has ended by itself within `delay`,
 // kills it outright (POSIX SIGKILL: no handler, no clean-up) `delay` after the start.
@@ -107,6 +107,6 @@ struct TKillRun {
   bool killed = false;  // false: it had ended by itself first
 };
 TKillRun RunAndKill(const std::string& program, const std::string& workingDir,
-                   std::chrono::microseconds delay);
+                    std::chrono::microseconds delay);
 
 }  // namespace velmora::test

@@ -39,9 +39,9 @@ std::vector<std::string> Split(const std::string& text, char separator) {
 
 // One batch: a shell that starts PHP on each file in turn.
 std::vector<TPhpReading> ReadBatch(const std::string& namesFile, const std::string& workingDir,
-                                  std::vector<std::string>::const_iterator first,
-                                  std::vector<std::string>::const_iterator last,
-                                  const std::vector<std::string>& names) {
+                                   std::vector<std::string>::const_iterator first,
+                                   std::vector<std::string>::const_iterator last,
+                                   const std::vector<std::string>& names) {
   std::vector<std::string> args = {"-c", kBatch, kPrintValues, namesFile};
   args.insert(args.end(), first, last);
   const TRunResult run = RunProcess("/bin/sh", args, workingDir);
@@ -69,7 +69,7 @@ std::vector<TPhpReading> ReadBatch(const std::string& namesFile, const std::stri
 bool HasPhp() { return NativePathStyle() == TPathStyle::Posix && FileExists(kPhp); }
 
 std::vector<TPhpReading> ReadWithPhp(const std::vector<std::string>& iniPaths,
-                                    const std::vector<std::string>& names) {
+                                     const std::vector<std::string>& names) {
   TTempDir dir;
   std::string list;
   for (const std::string& name : names) list += name + "\n";

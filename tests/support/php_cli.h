@@ -23,6 +23,6 @@ struct TPhpReading {
 // Starts PHP once per file, all in one batch of processes run one after the other, and returns
 // what each read for `names`, in the order of `iniPaths`.
 std::vector<TPhpReading> ReadWithPhp(const std::vector<std::string>& iniPaths,
-                                    const std::vector<std::string>& names);
+                                     const std::vector<std::string>& names);
 
 }  // namespace velmora::test

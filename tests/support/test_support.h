@@ -53,7 +53,7 @@ struct TRunResult {
 // VELMORA_TOOL_LAUNCHER (POSIX), a copy of the built tool is started under that command line, for
 // example a memory checker; other programs start as they are.
 TRunResult RunProcess(const std::string& program, const std::vector<std::string>& args,
-                     const std::string& workingDir, TOutputTarget target = TOutputTarget::Pipe);
+                      const std::string& workingDir, TOutputTarget target = TOutputTarget::Pipe);
 
 // True where TOutputTarget::FullDevice can be used.
 bool HasFullDevice();

@@ -1,6 +1,7 @@
 // POSIX backend: generic POSIX code only (Linux and macOS); no Windows names here.
 // The working code page is UTF-8; UTF-8 is the only multi-byte code page these systems need.
 #include "platform/code_page.h"
+
 #include "platform/utf_codec.h"
 
 namespace velmora {

@@ -121,7 +121,7 @@ int ExitCodeOf(int status) {
 // Runs `command` to its end with standard error captured, and standard output captured too or,
 // with `closedOutput`, closed.
 TRunResult RunCapturing(const std::vector<std::string>& command, const std::string& workingDir,
-                       bool closedOutput) {
+                        bool closedOutput) {
   TPipe out;
   TPipe err;
   const pid_t pid = Spawn(command, workingDir, closedOutput ? -1 : out.write, err.write);
@@ -201,7 +201,7 @@ TFaultRun RunWithOutputClosed(const std::string& program, const std::string& wor
 }
 
 TFaultRun RunUnprivileged(const std::string& program, const std::string& workingDir,
-                         const std::string& groups) {
+                          const std::string& groups) {
   if (geteuid() != 0 || !RunQuietly("setpriv --version")) return {};
   const std::string groupOption = groups.empty() ? "--clear-groups" : "--groups=" + groups;
   return {true, RunCapturing({"setpriv", "--reuid=nobody", "--regid=nogroup", groupOption, program},
@@ -246,8 +246,8 @@ std::vector<std::string> TraceSystemCalls(const std::string& program, const std:
 }
 
 TFaultRun RunWithSystemCallFailing(const std::string& program, const std::string& workingDir,
-                                  const std::string& name, std::size_t nth,
-                                  const std::string& error) {
+                                   const std::string& name, std::size_t nth,
+                                   const std::string& error) {
   if (!CanTrace()) return {};
   const std::string fault = "inject=" + name + ":error=" + error + ":when=" + std::to_string(nth);
   return {true, RunCapturing(
@@ -256,7 +256,7 @@ TFaultRun RunWithSystemCallFailing(const std::string& program, const std::string
 }
 
 TFaultRun RunWithReaderGoneAfter(const std::string& program, const std::string& workingDir,
-                                std::size_t bytes) {
+                                 std::size_t bytes) {
 #ifdef __linux__
   // A pipe of one page, filled ahead so that exactly `bytes` more fit: a write beyond them waits
   // for room that never comes, and fails once the reader has gone.
@@ -313,7 +313,7 @@ TFaultRun RunWithReaderGoneAfter(const std::string& program, const std::string& 
 }
 
 TKillRun RunAndKill(const std::string& program, const std::string& workingDir,
-                   std::chrono::microseconds delay) {
+                    std::chrono::microseconds delay) {
   const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
   if (nowhere < 0) throw std::runtime_error("cannot open /dev/null");
   const auto start = std::chrono::steady_clock::now();

@@ -23,8 +23,8 @@ namespace velmora::test {
 
 TTempDir::TTempDir() {
   const char* base = getenv("TMPDIR");
-  std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
-                        "/velmora-test-XXXXXX";
+  std::string pattern =
+      std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/velmora-test-XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
 }
@@ -123,7 +123,7 @@ void AppendToolLauncher(std::vector<std::string>& argv) {
 }  // namespace
 
 TRunResult RunProcess(const std::string& program, const std::vector<std::string>& args,
-                     const std::string& workingDir, TOutputTarget target) {
+                      const std::string& workingDir, TOutputTarget target) {
   int outPipe[2], errPipe[2];
   if (pipe(outPipe) != 0 || pipe(errPipe) != 0) throw std::runtime_error("pipe failed");
 
@@ -159,7 +159,8 @@ TRunResult RunProcess(const std::string& program, const std::vector<std::string>
   posix_spawn_file_actions_destroy(&actions);
   close(outPipe[1]);
   close(errPipe[1]);
-  if (spawnError != 0) throw std::runtime_error(std::string("spawn failed: ") + strerror(spawnError));
+  if (spawnError != 0)
+    throw std::runtime_error(std::string("spawn failed: ") + strerror(spawnError));
 
   TRunResult result;
   std::thread errReader([&] { result.err = DrainFd(errPipe[0]); });

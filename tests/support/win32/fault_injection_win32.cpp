@@ -44,10 +44,12 @@ std::vector<std::string> TraceSystemCalls(const std::string&, const std::string&
 }
 
 TFaultRun RunWithSystemCallFailing(const std::string&, const std::string&, const std::string&,
-                                  std::size_t, const std::string&) {
+                                   std::size_t, const std::string&) {
   return {};
 }
 
-TKillRun RunAndKill(const std::string&, const std::string&, std::chrono::microseconds) { return {}; }
+TKillRun RunAndKill(const std::string&, const std::string&, std::chrono::microseconds) {
+  return {};
+}
 
 }  // namespace velmora::test

@@ -56,8 +56,8 @@ TTempDir::~TTempDir() { RemoveTree(path_); }
 
 std::string ReadFileBytes(const std::string& path) {
   TScopedHandle file(CreateFileW(WidenPath(path).c_str(), GENERIC_READ,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr));
   std::string bytes;
   if (!file.Valid()) return bytes;
   char buffer[65536];
@@ -70,7 +70,7 @@ std::string ReadFileBytes(const std::string& path) {
 
 void WriteFileBytes(const std::string& path, std::string_view bytes) {
   TScopedHandle file(CreateFileW(WidenPath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
+                                 FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.Valid()) throw Failure("cannot create", path);
   DWORD written = 0;
   if (!WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
@@ -182,7 +182,7 @@ struct TChildPipe {
 }  // namespace
 
 TRunResult RunProcess(const std::string& program, const std::vector<std::string>& args,
-                     const std::string& workingDir, TOutputTarget target) {
+                      const std::string& workingDir, TOutputTarget target) {
   if (target == TOutputTarget::FullDevice) throw std::runtime_error("no full device on Windows");
   TChildPipe out;
   TChildPipe err;
@@ -190,7 +190,7 @@ TRunResult RunProcess(const std::string& program, const std::vector<std::string>
 
   SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   TScopedHandle input(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                 &inheritable, OPEN_EXISTING, 0, nullptr));
+                                  &inheritable, OPEN_EXISTING, 0, nullptr));
 
   std::wstring commandLine = QuotedArgument(WidenPath(program));
   for (const std::string& arg : args) commandLine += L" " + QuotedArgument(WidenPath(arg));
