@@ -41,10 +41,17 @@ class TLinesInsideValues {
  public:
   TLinesInsideValues(const std::vector<TVerbatimLines>& kept, const TPhpReadingOutline& outline)
       : kept_(kept), outline_(outline) {}
-  // For offsets that never go back.
-  bool Holds(std::size_t offset);
+  // For offsets that never go back. Asked of every line, so kept inline.
+  bool Holds(std::size_t offset) {
+    if (offset == kNoOffset) return false;
+    while (nextKept_ < kept_.size() && kept_[nextKept_].end <= offset) ++nextKept_;
+    if (nextKept_ < kept_.size() && kept_[nextKept_].begin < offset) return true;
+    return InsideACertValue(offset);
+  }
 
  private:
+  bool InsideACertValue(std::size_t offset) const;
+
   const std::vector<TVerbatimLines>& kept_;
   const TPhpReadingOutline& outline_;
   std::size_t nextKept_ = 0;  // the first kept run that may hold a line to come
