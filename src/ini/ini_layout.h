@@ -1,7 +1,7 @@
 #pragma once
 // Document to text: the one fixed layout every save writes.
 
-#include <string>
+#include <cstddef>
 #include <string_view>
 #include <vector>
 
@@ -111,9 +111,16 @@ void EmitLayout(std::string_view text, const TIniEdits& edits, bool withBom, Sin
   auto guarded = [&first, withBom, &sink](const TLayoutLine& line) {
     if (first) {
       first = false;
-      std::string start;
-      start.append(line.first).append(line.second).append(line.third).append(kLineBreak);
-      if (NeedsMarkGuard(start, withBom)) sink(TLayoutLine{});
+      // A mark is at most three bytes: those of the line's start are all the test needs, taken
+      // without building the line.
+      char start[3];
+      std::size_t size = 0;
+      for (const std::string_view piece : {line.first, line.second, line.third, kLineBreak}) {
+        for (std::size_t i = 0; i < piece.size() && size < sizeof start; ++i) {
+          start[size++] = piece[i];
+        }
+      }
+      if (NeedsMarkGuard(std::string_view(start, size), withBom)) sink(TLayoutLine{});
     }
     sink(line);
   };
