@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/exceptions.h"
+#include "platform/failure_words.h"
 #include "platform/file_access.h"
 #include "platform/file_stream.h"
 #include "platform/file_system.h"
@@ -30,8 +31,11 @@ void WriteCopy(TFileStream& source, const std::string& temporary, const std::str
     try {
       copy = std::make_unique<TFileStream>(temporary, CreateNewForWriting);
     } catch (const EFCreateError& e) {
-      RaiseCreateError(destination,
-                       e.Message().substr(FormatMessage(kCreateError, temporary, "").size()));
+      std::string reason = e.Message().substr(FormatMessage(kCreateError, temporary, "").size());
+      if (MeansNoPermission(e.SystemCode())) {
+        reason = WithAdvice(reason, UnwritableFolderAdvice(destination));
+      }
+      RaiseCreateError(destination, reason);
     }
     // Before the first byte: a backup readable by more people than the file it copies would leak
     // its settings.
@@ -56,6 +60,9 @@ void WriteCopy(TFileStream& source, const std::string& temporary, const std::str
 }  // namespace
 
 void CopyFileContents(const std::string& source, const std::string& destination) {
+  // A folder or a link left at the name would make the copy's last step fail after all the work;
+  // the user is told what stands there instead.
+  if (IsObstructed(destination)) RaiseCreateError(destination, ObstructionWords(destination));
   const std::string temporary = TemporarySiblingPath(destination);
   TFileStream sourceStream(source, OpenForReading);
   RemoveFile(temporary);  // what an interrupted run may have left

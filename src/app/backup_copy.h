@@ -13,7 +13,8 @@ namespace velmora {
 // - EReadError "Unable to read file \"<source>\": <reason>" when it cannot be read whole;
 // - EFCreateError "Unable to create file \"<destination>\": <reason>" when the copy cannot be
 //   written, given the source's access, made durable or given its name (an entry of that name
-//   included), with the system's reason.
+//   included), with the system's reason; where the folder refuses the user, it is named with what
+//   to do, and a folder or link already at `destination` is named as what stands there.
 void CopyFileContents(const std::string& source, const std::string& destination);
 
 }  // namespace velmora

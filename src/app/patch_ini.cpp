@@ -8,6 +8,7 @@
 #include "patch/patch_document.h"
 #include "php/php_value.h"
 #include "platform/exceptions.h"
+#include "platform/failure_words.h"
 #include "platform/file_system.h"
 #include "platform/path_rules.h"
 #include "platform/replace_file.h"
@@ -47,6 +48,13 @@ TResultLine BackUpAndPatch(const std::string& iniPath, const std::string& certVa
   }
 }
 
+// A lock no run can take, for what stands at its name.
+TResultLine ObstructedLock(const TRunLock& lock) {
+  const std::string& name = lock.Obstruction();
+  return {kFailedLabel,
+          FormatMessage("Unable to create file \"%s\": %s", name, ObstructionWords(name))};
+}
+
 // Every step that changes something, under the run lock.
 TResultLine PatchUnderLock(const std::string& iniPath, const std::string& certPath) {
   // One run at a time on php.ini: a second one would clear away the first one's temporary files
@@ -54,6 +62,7 @@ TResultLine PatchUnderLock(const std::string& iniPath, const std::string& certPa
   const TResultLine busy{kFailedLabel, FormatMessage("Another run is at work on \"%s\"", iniPath)};
   const TRunLock lock(iniPath);
   if (lock.Busy()) return busy;
+  if (!lock.Obstruction().empty()) return ObstructedLock(lock);
   // A php.ini that is a link is replaced where its bytes live, which may be beside another copy of
   // the tool: the run holds that place as well. Each run takes its own place first, so two runs
   // never wait on each other in turn.
@@ -62,6 +71,7 @@ TResultLine PatchUnderLock(const std::string& iniPath, const std::string& certPa
                                                  ? std::make_optional<TRunLock>(target)
                                                  : std::nullopt;
   if (targetLock && targetLock->Busy()) return busy;
+  if (targetLock && !targetLock->Obstruction().empty()) return ObstructedLock(*targetLock);
   // Before anything else, what a run stopped half-way in the replace left: php.ini put back under
   // its name, a spare copy of it cleared, or the run stops where that copy may be the only one.
   try {

@@ -9,6 +9,7 @@
 #include "ini/ini_layout.h"
 #include "platform/code_page.h"
 #include "platform/exceptions.h"
+#include "platform/failure_words.h"
 #include "platform/file_access.h"
 #include "platform/file_stream.h"
 #include "platform/file_system.h"
@@ -46,6 +47,12 @@ std::string ReasonOf(const EFCreateError& e, const std::string& path) {
   const std::string prefix = FormatMessage(kCreateError, path, "");
   const std::string& message = e.Message();
   return message.starts_with(prefix) ? message.substr(prefix.size()) : message;
+}
+
+// A write to the new text of the document at `path` that the system stopped (a full disk): the
+// document and the system's reason.
+std::string StreamWriteError(const std::string& path, int code) {
+  return FormatMessage("Stream write error on \"%s\": %s", path, SystemErrorText(code));
 }
 
 // Hands `bytes` to the stream in calls it can count (a single line may be longer than that).
@@ -243,7 +250,9 @@ void TIniFile::Save(TSaveCheck* check) {
   // A link stays a link: the file it points to is the one replaced.
   const std::string target = ResolveWriteTarget(documentPath_);
   if (const int code = ProbeWritable(target); code != 0) {
-    throw EFCreateError(FormatMessage(kCreateError, documentPath_, SystemErrorText(code)));
+    std::string reason = SystemErrorText(code);
+    if (IsReadOnlyFile(target)) reason = WithAdvice(reason, ReadOnlyFileAdvice(documentPath_));
+    throw EFCreateError(FormatMessage(kCreateError, documentPath_, reason), code);
   }
   const std::string temporaryPath = TemporarySiblingPath(target);
   // A run that was stopped part-way may have left its temporary file.
@@ -254,16 +263,28 @@ void TIniFile::Save(TSaveCheck* check) {
     try {
       stream = std::make_unique<TFileStream>(temporaryPath, CreateNewForWriting);
     } catch (const EFCreateError& e) {
-      // The user knows the document, not the temporary name.
-      throw EFCreateError(FormatMessage(kCreateError, documentPath_, ReasonOf(e, temporaryPath)));
+      // The user knows the document, not the temporary name; where the rights refused it, the
+      // folder is at fault, as the document itself could be written.
+      std::string reason = ReasonOf(e, temporaryPath);
+      if (MeansNoPermission(e.SystemCode())) {
+        reason = WithAdvice(reason, UnwritableFolderAdvice(temporaryPath));
+      }
+      throw EFCreateError(FormatMessage(kCreateError, documentPath_, reason), e.SystemCode());
     }
     // Set on the open file before its content: who may read and write the document stays as it
     // was, for the new text too from its first byte on, or the save fails.
     if (const int code = CopyAccessRights(target, *stream); code != 0) {
       throw EFCreateError(FormatMessage(kCreateError, documentPath_, SystemErrorText(code)));
     }
-    WriteLayout(*stream, check);
-    if (stream->FlushToDisk() != 0) throw EWriteError("Stream write error");
+    try {
+      WriteLayout(*stream, check);
+    } catch (const EWriteError&) {
+      if (stream->LastErrorCode() == 0) throw;
+      throw EWriteError(StreamWriteError(documentPath_, stream->LastErrorCode()));
+    }
+    if (const int code = stream->FlushToDisk(); code != 0) {
+      throw EWriteError(StreamWriteError(documentPath_, code));
+    }
   }
   if (check != nullptr) check->Finish();
   if (const int code = ReplaceFileDurably(temporaryPath, target); code != 0) {

@@ -58,8 +58,14 @@ class EStreamError : public Exception {
 
 class EFCreateError : public EStreamError {
  public:
-  explicit EFCreateError(std::string message) : EStreamError(std::move(message)) {}
+  // `systemCode`: the system's error code behind the failure, 0 where there is none.
+  explicit EFCreateError(std::string message, int systemCode = 0)
+      : EStreamError(std::move(message)), systemCode_(systemCode) {}
   const char* ClassName() const override { return "EFCreateError"; }
+  int SystemCode() const { return systemCode_; }
+
+ private:
+  int systemCode_;
 };
 
 class EFOpenError : public EStreamError {

@@ -10,7 +10,9 @@
 namespace velmora {
 
 using TOpenMode = std::uint16_t;
-// Opens an existing file; others may read it, not write it, while it is open.
+// Opens an existing file; others may read it, and delete or rename it, not write it, while it is
+// open. On Windows, a program that holds the file open so as to exclude reading is waited for,
+// about a second in all.
 inline constexpr TOpenMode OpenForReading = 0x0020;
 // Every mode opens regular files only: a directory, device, FIFO, socket or pipe at the path is
 // refused before a byte is read or written (a FIFO does not make the open wait), with this reason

@@ -65,8 +65,19 @@ void RecoverInterruptedReplace(const std::string& path, const std::string& other
 
 // Checks that `path` could be opened for writing now, without changing it: 0 when it can (or
 // does not exist), else the system's error code (read-only, locked, a directory, access denied;
-// on POSIX EINVAL for a device, FIFO or socket, which is not opened).
+// on POSIX EINVAL for a device, FIFO or socket, which is not opened). Others may go on reading,
+// writing and deleting it; on Windows a program holding it so as to exclude writing (or giving
+// access denied while it holds it) is waited for, about a second in all, unless it is read-only.
 int ProbeWritable(const std::string& path);
+
+// True when `path` names an existing file (not a directory) that its user may not write because
+// of the file's own state: the read-only attribute on Windows; on POSIX its permissions (or an
+// immutable flag), for the user the run is made by.
+bool IsReadOnlyFile(const std::string& path);
+
+// True when `code` says the system refused for the user's rights (access denied, a permission or
+// a read-only volume), not for another program's hold or for what stands at the name.
+bool MeansNoPermission(int code);
 
 // The system's message text for an error code, in the working code page; empty if it has none.
 std::string SystemErrorText(int code);

@@ -12,10 +12,12 @@ constexpr milliseconds kFirstPause{20};
 constexpr milliseconds kLongestPause{200};
 constexpr milliseconds kPatience{1000};
 
+// Another program has the file open in a way that excludes this use of it.
+bool IsHeld(int code) { return code == kErrorSharingViolation || code == kErrorLockViolation; }
+
 // Outcomes after which nothing has moved and a later try may well succeed.
 bool IsBusy(int code) {
-  return code == kErrorSharingViolation || code == kErrorAccessDenied ||
-         code == kErrorUnableToRemoveReplaced;
+  return IsHeld(code) || code == kErrorAccessDenied || code == kErrorUnableToRemoveReplaced;
 }
 
 // ERROR_INVALID_FUNCTION, ERROR_NOT_SUPPORTED, ERROR_INVALID_PARAMETER,
@@ -54,6 +56,10 @@ std::string ReplacedSiblingPath(const std::string& target) { return target + ".v
 
 int RetryWhileBusy(TReplaceOperations& operations, const std::function<int()>& step) {
   return Retry(operations, step, IsBusy);
+}
+
+int RetryWhileHeld(TReplaceOperations& operations, const std::function<int()>& step) {
+  return Retry(operations, step, IsHeld);
 }
 
 int RetryWhileFailing(TReplaceOperations& operations, const std::function<int()>& step) {

@@ -12,6 +12,7 @@ namespace velmora {
 // The Windows error codes the decisions tell apart (the system's own values).
 inline constexpr int kErrorAccessDenied = 5;
 inline constexpr int kErrorSharingViolation = 32;
+inline constexpr int kErrorLockViolation = 33;
 inline constexpr int kErrorUnableToRemoveReplaced = 1175;
 inline constexpr int kErrorUnableToMoveReplacement = 1176;
 inline constexpr int kErrorUnableToMoveReplacement2 = 1177;
@@ -39,11 +40,16 @@ class TReplaceOperations {
 // taken its name. Fixed, so a run stopped in between leaves at most one such file.
 std::string ReplacedSiblingPath(const std::string& target);
 
-// Runs `step` until it no longer fails with a sharing violation or access denied (what virus
-// scanners, indexers and sync clients cause on a file just written or held for a moment), or
+// Runs `step` until it no longer fails with a sharing or lock violation or access denied (what
+// virus scanners, indexers and sync clients cause on a file just written or held for a moment), or
 // ReplaceFileW's "replaced file cannot be removed", which such a holder causes too; pauses between
 // tries, about a second in all. Returns the last try's result.
 int RetryWhileBusy(TReplaceOperations& operations, const std::function<int()>& step);
+
+// Runs `step` until it no longer fails with a sharing or lock violation, pausing as RetryWhileBusy
+// does: for an open that another program's open of the same file can exclude for a moment, where
+// access denied means the file's rights. Returns the last try's result.
+int RetryWhileHeld(TReplaceOperations& operations, const std::function<int()>& step);
 
 // Runs `step` until it succeeds, whatever it fails with, pausing as RetryWhileBusy does. For the
 // moves that give a missing file its name back, where giving up leaves it missing. Returns the

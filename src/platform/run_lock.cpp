@@ -8,6 +8,7 @@ namespace velmora {
 TRunLock::TRunLock(const std::string& path, std::chrono::milliseconds patience) {
   constexpr std::chrono::milliseconds kPause{20};
   const auto deadline = std::chrono::steady_clock::now() + patience;
+  // An obstructed lock is not waited for: nothing a run does clears it.
   while (TryTake(path) == TAttempt::Busy) {
     if (std::chrono::steady_clock::now() >= deadline) {
       busy_ = true;

@@ -30,17 +30,22 @@ class TRunLock {
   // True when another process held the lock throughout the wait; nothing is held then.
   bool Busy() const { return busy_; }
 
+  // Where something other than a lock stands at the lock's name (Windows: a folder named like the
+  // lock file), so no run could ever take it: that name; nothing is held then. Empty otherwise.
+  const std::string& Obstruction() const { return obstruction_; }
+
   // What the lock for the file at `path` is taken on (POSIX: its directory, resolved; Windows:
   // the file). Two files of one place share one lock, which a process can hold only once.
   static std::string PlaceOf(const std::string& path);
 
  private:
-  enum class TAttempt { Taken, Busy, Unavailable };
-  // One try; sets handle_ when the lock is taken.
+  enum class TAttempt { Taken, Busy, Unavailable, Obstructed };
+  // One try; sets handle_ when the lock is taken, obstruction_ when it is obstructed.
   TAttempt TryTake(const std::string& path);
 
   TNativeHandle handle_ = -1;
   bool busy_ = false;
+  std::string obstruction_;
 };
 
 }  // namespace velmora

@@ -53,7 +53,8 @@ TFileStream::TFileStream(const std::string& path, TOpenMode mode) : THandleStrea
   if (fd < 0) {
     const std::string text = fd == kNotRegularFile ? kNotRegularFileText : SystemErrorText(-fd);
     if ((mode & 0xFF00) != 0) {
-      throw EFCreateError(FormatMessage("Unable to create file \"%s\": %s", path, text));
+      throw EFCreateError(FormatMessage("Unable to create file \"%s\": %s", path, text),
+                          fd == kNotRegularFile ? 0 : -fd);
     }
     throw EFOpenError(FormatMessage("Unable to open file \"%s\": %s", path, text));
   }

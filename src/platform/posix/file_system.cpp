@@ -128,6 +128,17 @@ int ProbeWritable(const std::string& path) {
   return 0;
 }
 
+bool IsReadOnlyFile(const std::string& path) {
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return false;
+  // The rights of the user the run is made by; a read-only file system is the volume's state,
+  // not the file's.
+  return faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 &&
+         (errno == EACCES || errno == EPERM);
+}
+
+bool MeansNoPermission(int code) { return code == EACCES || code == EPERM || code == EROFS; }
+
 std::string SystemErrorText(int code) { return strerror(code); }
 
 }  // namespace velmora

@@ -3,6 +3,7 @@
 
 #include "platform/exceptions.h"
 #include "platform/file_system.h"
+#include "platform/win32/replace_operations.h"
 #include "platform/win32/windows_support.h"
 
 namespace velmora {
@@ -27,14 +28,25 @@ HANDLE OpenHandle(const std::string& path, TOpenMode mode) {
     return CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                        FILE_ATTRIBUTE_NORMAL, nullptr);
   }
-  return CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                     FILE_ATTRIBUTE_NORMAL, nullptr);
+  // Others may read the file meanwhile, and delete or rename it, which the open handle outlives;
+  // not write it. A program holding it for a moment in a way that excludes reading is waited for.
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  win32::TWin32ReplaceOperations operations;
+  const int code = RetryWhileHeld(operations, [&] {
+    handle = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return handle != INVALID_HANDLE_VALUE ? 0 : static_cast<int>(GetLastError());
+  });
+  // The pauses may have changed the last error; the caller reads it.
+  if (handle == INVALID_HANDLE_VALUE) SetLastError(static_cast<DWORD>(code));
+  return handle;
 }
 
-[[noreturn]] void RaiseOpenFailure(const std::string& path, TOpenMode mode,
-                                   const std::string& text) {
+[[noreturn]] void RaiseOpenFailure(const std::string& path, TOpenMode mode, const std::string& text,
+                                   DWORD code = 0) {
   if ((mode & 0xFF00) != 0) {
-    throw EFCreateError(FormatMessage("Unable to create file \"%s\": %s", path, text));
+    throw EFCreateError(FormatMessage("Unable to create file \"%s\": %s", path, text),
+                        static_cast<int>(code));
   }
   throw EFOpenError(FormatMessage("Unable to open file \"%s\": %s", path, text));
 }
@@ -47,7 +59,7 @@ TFileStream::TFileStream(const std::string& path, TOpenMode mode)
   if (!handle.Valid()) {
     // Read first: building the message makes further calls that may change the last error.
     const DWORD code = GetLastError();
-    RaiseOpenFailure(path, mode, SystemErrorText(static_cast<int>(code)));
+    RaiseOpenFailure(path, mode, SystemErrorText(static_cast<int>(code)), code);
   }
   // A device (NUL, CON, COM1) or a pipe opens like a file; only files on a disk are taken.
   if (GetFileType(handle.Get()) != FILE_TYPE_DISK)

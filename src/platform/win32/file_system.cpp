@@ -7,6 +7,7 @@
 
 #include "platform/replace_file.h"
 #include "platform/win32/reparse_point.h"
+#include "platform/win32/replace_operations.h"
 #include "platform/win32/windows_support.h"
 
 namespace velmora {
@@ -59,8 +60,6 @@ bool IsExistingEntry(const std::wstring& path, bool followLinks, bool wantDirect
   }
   return false;
 }
-
-int LastErrorOr0(BOOL succeeded) { return succeeded ? 0 : static_cast<int>(GetLastError()); }
 
 // The final path of the file a handle is open on, without the \\?\ (or \\?\UNC\) prefix the
 // call puts before it.
@@ -119,34 +118,6 @@ bool IsSameEntry(const std::wstring& path, const std::wstring& finalPath) {
   return !directory || !finalDirectory || *directory == *finalDirectory;
 }
 
-// The real operations behind the replace's decisions.
-class TWin32ReplaceOperations : public TReplaceOperations {
- public:
-  int Replace(const std::string& source, const std::string& target,
-              const std::string& backup) override {
-    // The new file takes the replaced file's attributes and access rights, where a move would
-    // leave it with the directory's defaults; a volume that cannot merge some of them is no
-    // reason to keep the old content.
-    return LastErrorOr0(ReplaceFileW(WidenPath(target).c_str(), WidenPath(source).c_str(),
-                                     WidenPath(backup).c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS,
-                                     nullptr, nullptr));
-  }
-  int Move(const std::string& from, const std::string& to, bool replaceExisting) override {
-    const DWORD flags = MOVEFILE_WRITE_THROUGH | (replaceExisting ? MOVEFILE_REPLACE_EXISTING : 0);
-    return LastErrorOr0(MoveFileExW(WidenPath(from).c_str(), WidenPath(to).c_str(), flags));
-  }
-  bool Exists(const std::string& path) override {
-    return GetFileAttributesW(WidenPath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
-  }
-  void Remove(const std::string& path) override { DeleteFileW(WidenPath(path).c_str()); }
-  void Pause(std::chrono::milliseconds duration) override {
-    Sleep(static_cast<DWORD>(duration.count()));
-  }
-  bool SameContent(const std::string& first, const std::string& second) override {
-    return SameFileContent(first, second);
-  }
-};
-
 }  // namespace
 
 bool IsExistingFile(const std::string& path, bool followLinks) {
@@ -199,21 +170,42 @@ std::string ResolveWriteTarget(const std::string& path) {
 
 int RenameNoReplace(const std::string& source, const std::string& destination) {
   // Without MOVEFILE_REPLACE_EXISTING any entry at the name, a link included, makes the move fail.
-  TWin32ReplaceOperations operations;
+  win32::TWin32ReplaceOperations operations;
   return MoveWithoutReplacing(operations, source, destination);
 }
 
 int ReplaceFileDurably(const std::string& source, const std::string& target) {
-  TWin32ReplaceOperations operations;
+  win32::TWin32ReplaceOperations operations;
   return ReplaceKeepingOneVersion(operations, source, target);
 }
 
+bool IsReadOnlyFile(const std::string& path) {
+  const DWORD attributes = GetFileAttributesW(WidenPath(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0 &&
+         !HasDirectoryBit(attributes);
+}
+
 int ProbeWritable(const std::string& path) {
-  win32::TScopedHandle file(CreateFileW(WidenPath(path).c_str(), GENERIC_WRITE, 0, nullptr,
-                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (file.Valid()) return 0;
-  const DWORD code = GetLastError();
-  return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? 0 : static_cast<int>(code);
+  // Asked first: the attribute is the user's to clear, and waiting would not change it.
+  if (IsReadOnlyFile(path)) return ERROR_ACCESS_DENIED;
+  const std::wstring wide = WidenPath(path);
+  // Others may go on reading, writing and deleting: the probe only asks whether a write would be
+  // allowed, and a program holding the file for a moment (a scanner, an indexer, an editor) is
+  // waited for.
+  win32::TWin32ReplaceOperations operations;
+  return RetryWhileBusy(operations, [&] {
+    win32::TScopedHandle file(CreateFileW(wide.c_str(), GENERIC_WRITE,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file.Valid()) return 0;
+    const DWORD code = GetLastError();
+    return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? 0
+                                                                        : static_cast<int>(code);
+  });
+}
+
+bool MeansNoPermission(int code) {
+  return code == ERROR_ACCESS_DENIED || code == ERROR_WRITE_PROTECT;
 }
 
 std::string SystemErrorText(int code) {

@@ -21,12 +21,16 @@ TRunLock::TAttempt TRunLock::TryTake(const std::string& path) {
   switch (GetLastError()) {
     case ERROR_SHARING_VIOLATION:
       return TAttempt::Busy;
-    case ERROR_ACCESS_DENIED:
+    case ERROR_ACCESS_DENIED: {
       // Also what a file waiting for its deletion answers, just after a run let go of it; a
-      // directory in which no file may be made has none of that name.
-      return GetFileAttributesW(lockPath.c_str()) != INVALID_FILE_ATTRIBUTES
-                 ? TAttempt::Busy
-                 : TAttempt::Unavailable;
+      // directory in which no file may be made has none of that name. A folder of that name
+      // would answer so for ever.
+      const DWORD attributes = GetFileAttributesW(lockPath.c_str());
+      if (attributes == INVALID_FILE_ATTRIBUTES) return TAttempt::Unavailable;
+      if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return TAttempt::Busy;
+      obstruction_ = path + ".velmora-lock";
+      return TAttempt::Obstructed;
+    }
     default:
       return TAttempt::Unavailable;
   }
