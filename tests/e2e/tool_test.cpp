@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fault_injection.h"
+#include "platform/run_lock.h"
 #include "tool_run.h"
 
 namespace velmora::test {
@@ -112,22 +113,69 @@ TEST(Tool, ExistingBackupIsNeverReplacedEvenWhenItDiffers) {
   EXPECT_EQ(ReadFileBytes(php.At("php.ini")), PatchedIni(php.CertValue()));
 }
 
-// Without a backup the original could never be had back, so php.ini is not rewritten.
-TEST(Tool, DirectoryNamedLikeTheBackupStopsTheRunWithTheReasonAndPhpIniUnchanged) {
+// Something at the backup's name that no file can take the place of. Without a backup the original
+// could never be had back, so php.ini is not rewritten; the line says what stands in the way.
+struct ObstacleCase {
+  const char* name;
+  const char* linkTarget;  // null: a folder stands there; else a link to this name beside it
+  const char* words;
+};
+
+class BackupNameObstacleTest : public testing::TestWithParam<ObstacleCase> {};
+
+TEST_P(BackupNameObstacleTest, StopsTheRunNamingWhatStandsThereAndPhpIniUnchanged) {
+  const ObstacleCase& c = GetParam();
   TPhpDirectory php;
   WriteFileBytes(php.At("php.ini"), kPhpIni);
-  MakeDir(php.At("php.ini.bak"));
+  if (c.linkTarget == nullptr) {
+    MakeDir(php.At("php.ini.bak"));
+  } else {
+    MakeDir(php.At("folder"));
+    if (!MakeSymbolicLink(php.At(c.linkTarget), php.At("php.ini.bak"))) {
+      GTEST_SKIP() << "cannot make a symbolic link here";
+    }
+  }
   const TRunResult run = php.Run();
   EXPECT_EQ(run.exitCode, 0);
-  const std::string expectedStart =
-      php.Banner() + "[ERROR] Failed to patch php.ini: " + "Unable to create file \"" +
-      php.At("php.ini.bak") + "\": ";
-  EXPECT_EQ(run.out.rfind(expectedStart, 0), 0u) << run.out;
-  EXPECT_EQ(run.out.find("\r\n", expectedStart.size()), run.out.size() - 2);  // one line only
-  EXPECT_GT(run.out.size(), expectedStart.size() + 2) << "no reason given";
+  EXPECT_EQ(run.out, php.Banner() + "[ERROR] Failed to patch php.ini: Unable to create file \"" +
+                         php.At("php.ini.bak") + "\": " + c.words + "\r\n");
   EXPECT_EQ(ReadFileBytes(php.At("php.ini")), kPhpIni);
-  EXPECT_EQ(ListDirectory(php.At("php.ini.bak")), Names{});
-  EXPECT_EQ(php.Entries(), (Names{"cert", "php.ini", "php.ini.bak"}));  // no temporary left
+  Names entries{"cert", "php.ini", "php.ini.bak"};  // no temporary left
+  if (c.linkTarget != nullptr) entries.insert(entries.begin() + 1, "folder");
+  EXPECT_EQ(php.Entries(), entries);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BackupNameObstacleTest,
+    testing::Values(
+        ObstacleCase{"folder", nullptr,
+                     "a folder of that name is in the way: move it away and run again"},
+        ObstacleCase{"link_to_nothing", "gone.ini",
+                     "a link of that name to a missing file is in the way: remove it and run "
+                     "again"},
+        ObstacleCase{"link_to_a_folder", "folder",
+                     "a link of that name to a folder is in the way: remove it and run again"}),
+    [](const testing::TestParamInfo<ObstacleCase>& info) { return std::string(info.param.name); });
+
+// Where the run lock is a file beside php.ini (Windows), a folder of its name would hold off every
+// run for ever: the line names it. Elsewhere the lock is no file, and such a folder is nothing to
+// the run.
+TEST(Tool, FolderAtTheRunLocksNameIsNamedOrIsNothingToTheRun) {
+  TPhpDirectory php;
+  WriteFileBytes(php.At("php.ini"), kPhpIni);
+  MakeDir(php.At("php.ini.velmora-lock"));
+  const TRunResult run = php.Run();
+  EXPECT_EQ(run.exitCode, 0);
+  if (TRunLock::PlaceOf(php.At("php.ini")) != php.At("php.ini")) {
+    EXPECT_EQ(run.out, php.Banner() + php.OkLine());
+    EXPECT_EQ(ReadFileBytes(php.At("php.ini")), PatchedIni(php.CertValue()));
+    return;
+  }
+  EXPECT_EQ(run.out, php.Banner() + "[ERROR] Failed to patch php.ini: Unable to create file \"" +
+                         php.At("php.ini.velmora-lock") +
+                         "\": a folder of that name is in the way: move it away and run again\r\n");
+  EXPECT_EQ(ReadFileBytes(php.At("php.ini")), kPhpIni);
+  EXPECT_EQ(php.Entries(), (Names{"php.ini", "php.ini.velmora-lock"}));
 }
 
 TEST(Tool, UnwritablePhpIniIsReportedAndKeptWhole) {

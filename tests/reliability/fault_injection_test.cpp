@@ -8,11 +8,13 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ini/ini_file.h"
 #include "php/php_value.h"
 #include "platform/file_system.h"
+#include "platform/path_rules.h"
 #include "reliability_support.h"
 
 namespace velmora::test {
@@ -76,6 +78,24 @@ TEST_F(FullDiskTest, BackupThatDoesNotFitStopsTheRunAndPhpIniIsKept) {
                                         "\": " + SystemErrorText(kNoSpace)));
   EXPECT_TRUE(ReadFileBytes(php_.At("php.ini")) == ini);
   EXPECT_EQ(php_.Entries(), (Names{"cert", "php.ini"}));  // no backup, no partial copy
+}
+
+// The backup is there from an earlier run; the new php.ini does not fit beside the old one. The
+// line names php.ini and the system's reason, and the old php.ini stays whole.
+TEST_F(FullDiskTest, NewPhpIniThatDoesNotFitIsNamedWithTheReason) {
+  const std::string ini = "[PHP]\n" + std::string(60000, ';') + "\n[curl]\n";
+  if (!Prepare(ini, 2 * Pages(ini.size()) + Pages(ini.size()) / 2)) {
+    GTEST_SKIP() << "cannot mount a small disk here";
+  }
+  WriteFileBytes(php_.At("php.ini.bak"), ini);
+  MakeDir(php_.At("cert"));
+  const TRunResult run = php_.Run();
+  EXPECT_EQ(run.exitCode, 0);
+  constexpr int kNoSpace = 28;  // ENOSPC
+  EXPECT_EQ(run.out, php_.Banner() + FailureLine("Stream write error on \"" + php_.At("php.ini") +
+                                                 "\": " + SystemErrorText(kNoSpace)));
+  EXPECT_TRUE(ReadFileBytes(php_.At("php.ini")) == ini);
+  EXPECT_EQ(php_.Entries(), (Names{"cert", "php.ini", "php.ini.bak"}));
 }
 
 // A php.ini of LF lines without blanks, so the patched file is larger than the input and every
@@ -143,7 +163,14 @@ struct DirectoryCase {
   bool certPresent;    // else the tool must make the cert directory first
   bool iniWritable;    // php.ini itself writable by the user the tool runs as
   const char* reason;  // the system's reason in the error line; null: the cert directory line
+  bool backupPresent = false;  // else the backup is the first file the run makes there
 };
+
+// The words that name the folder at fault after the system's reason.
+std::string FolderAdvice(const TPhpDirectory& php) {
+  return ". The folder \"" + DirectoryOf(php) +
+         "\" cannot be written to: allow writing in it, or run as a user who may, and run again";
+}
 
 class UnwritableDirectoryTest : public testing::TestWithParam<DirectoryCase> {};
 
@@ -161,6 +188,7 @@ TEST_P(UnwritableDirectoryTest, IsReportedAndNothingChanges) {
   TPhpDirectory php;
   WriteFileBytes(php.At("php.ini"), kPhpIni);
   if (c.certPresent) MakeDir(php.At("cert"));
+  if (c.backupPresent) WriteFileBytes(php.At("php.ini.bak"), kPhpIni);
   fs::permissions(DirectoryOf(php), fs::perms::owner_all | fs::perms::group_read |
                                         fs::perms::group_exec | fs::perms::others_read |
                                         fs::perms::others_exec);
@@ -186,12 +214,17 @@ TEST_P(UnwritableDirectoryTest, IsReportedAndNothingChanges) {
     EXPECT_EQ(run.out, php.Banner() + "[ERROR] Cannot create cert directory: " + php.Prefix() +
                            "cert" + Separator() + "\r\n");
   } else {
-    // The backup is the first file the run would make in the directory.
-    EXPECT_EQ(run.out, php.Banner() + FailureLine(CreateError(php, "php.ini.bak", c.reason)));
+    // The file the run could not make is the backup, or the new php.ini beside the old one: the
+    // folder is named, as the file itself is not at fault.
+    const std::string file = c.backupPresent ? "php.ini" : "php.ini.bak";
+    EXPECT_EQ(run.out,
+              php.Banner() + FailureLine(CreateError(php, file, c.reason) + FolderAdvice(php)));
   }
   EXPECT_EQ(ReadFileBytes(php.At("php.ini")), kPhpIni);
-  // No backup either: it could not be made in this directory.
-  EXPECT_EQ(php.Entries(), c.certPresent ? (Names{"cert", "php.ini"}) : Names{"php.ini"});
+  // No backup either but one that was there: it could not be made in this directory.
+  Names entries = c.certPresent ? Names{"cert", "php.ini"} : Names{"php.ini"};
+  if (c.backupPresent) entries.push_back("php.ini.bak");
+  EXPECT_EQ(php.Entries(), entries);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -200,28 +233,97 @@ INSTANTIATE_TEST_SUITE_P(
         DirectoryCase{"unprivileged_no_cert_directory", false, false, false, nullptr},
         DirectoryCase{"unprivileged_read_only_php_ini", false, true, false, "Permission denied"},
         DirectoryCase{"unprivileged_writable_php_ini", false, true, true, "Permission denied"},
-        DirectoryCase{"immutable_directory", true, true, false, "Operation not permitted"}),
+        DirectoryCase{"unprivileged_writable_php_ini_backed_up", false, true, true,
+                      "Permission denied", true},
+        DirectoryCase{"immutable_directory", true, true, false, "Operation not permitted"},
+        DirectoryCase{"immutable_directory_backed_up", true, true, false, "Operation not permitted",
+                      true}),
     [](const testing::TestParamInfo<DirectoryCase>& info) { return std::string(info.param.name); });
 
-TEST(HeldPhpIni, FileAnotherProgramHoldsIsReportedAndKeptWhole) {
+// A php.ini the user may read but not write: the line says so, and what to change.
+TEST(ReadOnlyPhpIni, IsNamedAsReadOnlyWithWhatToChangeAndKeptWhole) {
+  namespace fs = std::filesystem;
+  TPhpDirectory php;
+  WriteFileBytes(php.At("php.ini"), kPhpIni);
+  WriteFileBytes(php.At("php.ini.bak"), kPhpIni);
+  MakeDir(php.At("cert"));
+  fs::permissions(DirectoryOf(php), fs::perms::owner_all | fs::perms::group_read |
+                                        fs::perms::group_exec | fs::perms::others_read |
+                                        fs::perms::others_exec);
+  if (!MakeReadOnly(php.At("php.ini"))) GTEST_SKIP() << "cannot make a file read-only here";
+  const TFaultRun run = RunAsOrdinaryUser(ToolIn(php), "/");
+  if (!run.supported) GTEST_SKIP() << "cannot run a program as an ordinary user here";
+  EXPECT_EQ(run.result.exitCode, 0);
+  // The system's words for access denied: Windows' (error 5, with its full stop), POSIX's EACCES.
+  const bool windows = NativePathStyle() == TPathStyle::Windows;
+  const std::string denied = windows ? SystemErrorText(5) : "Permission denied.";
+  EXPECT_EQ(run.result.out,
+            php.Banner() +
+                FailureLine(CreateError(php, "php.ini", denied) +
+                            " php.ini is read-only: clear its read-only attribute and run again"));
+  EXPECT_EQ(ReadFileBytes(php.At("php.ini")), kPhpIni);
+  EXPECT_EQ(php.Entries(), (Names{"cert", "php.ini", "php.ini.bak"}));
+}
+
+// Another program holds php.ini open through the run, or for its first half second, sharing what
+// programs that take a look at files share (everything), what an editor shares (reading), or
+// nothing: the run waits for it about a second, on the read and on the write side, and only a
+// holder that never lets go ends it, with php.ini unchanged.
+struct HoldCase {
+  const char* name;
+  THoldSharing sharing;
+  bool releasedEarly;   // let go half a second into the run; else held to its end
+  const char* failure;  // the error line's start; null: "[OK]"
+};
+
+class HeldPhpIniTest : public testing::TestWithParam<HoldCase> {};
+
+TEST_P(HeldPhpIniTest, RunWaitsForTheHolderAndEndsPatchedOrWithPhpIniUnchanged) {
+  const HoldCase& c = GetParam();
   TPhpDirectory php;
   WriteFileBytes(php.At("php.ini"), kPhpIni);
   TRunResult run;
   {
-    TExclusiveHold hold(php.At("php.ini"));
+    TFileHold hold(php.At("php.ini"), c.sharing);
     if (!hold.Held()) {
       GTEST_SKIP() << "no mandatory locking on POSIX: another program cannot hold php.ini";
     }
+    std::thread release;
+    if (c.releasedEarly) {
+      release = std::thread([&hold] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        hold.Release();
+      });
+    }
     run = php.Run();
+    if (release.joinable()) release.join();
+  }
+  EXPECT_EQ(run.exitCode, 0);
+  if (c.failure == nullptr) {
+    EXPECT_EQ(run.out, php.Banner() + php.OkLine());
+    EXPECT_EQ(ReadFileBytes(php.At("php.ini")), ExpectedPatch(kPhpIni, php.CertValue()));
+    EXPECT_EQ(ReadFileBytes(php.At("php.ini.bak")), kPhpIni);
+    return;
   }
   constexpr int kSharingViolation = 32;  // the Windows error code
-  EXPECT_EQ(run.exitCode, 0);
-  // The backup is the first to find php.ini held, which stops the run.
-  EXPECT_EQ(run.out, php.Banner() + FailureLine("Unable to open file \"" + php.At("php.ini") +
+  EXPECT_EQ(run.out, php.Banner() + FailureLine(c.failure + php.At("php.ini") +
                                                 "\": " + SystemErrorText(kSharingViolation)));
   EXPECT_EQ(ReadFileBytes(php.At("php.ini")), kPhpIni);
-  EXPECT_EQ(php.Entries(), (Names{"cert", "php.ini"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HeldPhpIniTest,
+    testing::Values(
+        HoldCase{"sharing_everything_through_the_run", THoldSharing::Everything, false, nullptr},
+        HoldCase{"sharing_reading_for_half_a_second", THoldSharing::ReadingOnly, true, nullptr},
+        HoldCase{"sharing_nothing_for_half_a_second", THoldSharing::Nothing, true, nullptr},
+        // Read, backed up, and then not to be written.
+        HoldCase{"sharing_reading_through_the_run", THoldSharing::ReadingOnly, false,
+                 "Unable to create file \""},
+        // Not even to be read, for the backup.
+        HoldCase{"sharing_nothing_through_the_run", THoldSharing::Nothing, false,
+                 "Unable to open file \""}),
+    [](const testing::TestParamInfo<HoldCase>& info) { return std::string(info.param.name); });
 
 TEST(StandardOutput, ClosedFromTheStartEndsWith217AndTouchesNothing) {
   TPhpDirectory php;

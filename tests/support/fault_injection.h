@@ -16,6 +16,11 @@ bool MakeSymbolicLink(const std::string& target, const std::string& linkPath);
 // Makes a file unchangeable even for root (Linux: chattr +i); false where that is not possible.
 bool SetImmutable(const std::string& path, bool immutable);
 
+// Makes the file `path` read-only for an ordinary user: the read-only attribute on Windows (which
+// wine lets root write through, so only the tool's own heed of it tells), no write permission on
+// POSIX (which root writes through: run the tool with RunAsOrdinaryUser). False where it cannot.
+bool MakeReadOnly(const std::string& path);
+
 // Entries that are no regular file.
 enum class TSpecialFile {
   NullDevice,  // a character device with the null device's numbers (1, 3)
@@ -49,16 +54,25 @@ class TSmallDisk {
   bool mounted_ = false;
 };
 
-// Holds an existing file open for reading and writing without sharing while the object lives, as
-// another program may: others can then neither open nor replace it. Held() is false where a file
-// cannot be locked against other programs (POSIX has no mandatory locking).
-class TExclusiveHold {
+// What another program that holds a file open lets others do with it meanwhile.
+enum class THoldSharing {
+  Everything,   // read, write and delete: a virus scanner or an indexer taking a look
+  ReadingOnly,  // read: an editor that keeps the file open
+  Nothing,      // no other open at all
+};
+
+// Holds an existing file open as another program may (for reading; for reading and writing when
+// it shares nothing), sharing what `sharing` says, until Release() or the object goes. Held() is
+// false where a file cannot be held against other programs (POSIX has no mandatory locking).
+class TFileHold {
  public:
-  explicit TExclusiveHold(const std::string& path);
-  ~TExclusiveHold();
-  TExclusiveHold(const TExclusiveHold&) = delete;
-  TExclusiveHold& operator=(const TExclusiveHold&) = delete;
+  TFileHold(const std::string& path, THoldSharing sharing);
+  ~TFileHold() { Release(); }
+  TFileHold(const TFileHold&) = delete;
+  TFileHold& operator=(const TFileHold&) = delete;
   bool Held() const { return handle_ != nullptr; }
+  // Lets go of the file (safe to call from another thread than the one that holds it, once).
+  void Release();
 
  private:
   void* handle_ = nullptr;
@@ -86,6 +100,9 @@ TFaultRun RunWithReaderGoneAfter(const std::string& program, const std::string& 
 // be reachable for that user.
 TFaultRun RunUnprivileged(const std::string& program, const std::string& workingDir,
                           const std::string& groups = {});
+
+// As an ordinary user: POSIX RunUnprivileged, Windows the user the test runs as.
+TFaultRun RunAsOrdinaryUser(const std::string& program, const std::string& workingDir);
 
 // The system calls named `name` (several separated by commas: "fchmod,write") that one run of
 // `program` makes, in order, as strace shows them with descriptors resolved to paths

@@ -145,6 +145,8 @@ bool SetImmutable(const std::string& path, bool immutable) {
   return RunQuietly(std::string("chattr ") + (immutable ? "+i " : "-i ") + Quoted(path));
 }
 
+bool MakeReadOnly(const std::string& path) { return chmod(path.c_str(), 0444) == 0; }
+
 bool MakeSpecialFile(const std::string& path, TSpecialFile kind) {
   switch (kind) {
     case TSpecialFile::NullDevice:
@@ -192,9 +194,9 @@ TSmallDisk::~TSmallDisk() {
   if (mounted_) RunQuietly("umount " + Quoted(directory_));
 }
 
-TExclusiveHold::TExclusiveHold(const std::string&) {}
+TFileHold::TFileHold(const std::string&, THoldSharing) {}
 
-TExclusiveHold::~TExclusiveHold() = default;
+void TFileHold::Release() {}
 
 TFaultRun RunWithOutputClosed(const std::string& program, const std::string& workingDir) {
   return {true, RunCapturing({program}, workingDir, true)};
@@ -206,6 +208,10 @@ TFaultRun RunUnprivileged(const std::string& program, const std::string& working
   const std::string groupOption = groups.empty() ? "--clear-groups" : "--groups=" + groups;
   return {true, RunCapturing({"setpriv", "--reuid=nobody", "--regid=nogroup", groupOption, program},
                              workingDir, false)};
+}
+
+TFaultRun RunAsOrdinaryUser(const std::string& program, const std::string& workingDir) {
+  return RunUnprivileged(program, workingDir);
 }
 
 namespace {
