@@ -166,8 +166,11 @@ TEST_F(FailedSaveTest, AnImmutableFile) {
     std::string path;
     ~Undo() { test::SetImmutable(path, false); }
   } undo{path_};
-  ExpectSetValueFails<EFCreateError>(*document, "Unable to create file \"" + path_ +
-                                                    "\": " + SystemErrorText(ProbeWritable(path_)));
+  // Even root may not write it: the words say it is read-only, and what to change.
+  ExpectSetValueFails<EFCreateError>(
+      *document, "Unable to create file \"" + path_ +
+                     "\": " + SystemErrorText(ProbeWritable(path_)) +
+                     ". php.ini is read-only: clear its read-only attribute and run again");
 }
 
 TEST_F(FailedSaveTest, ADiskThatFillsUp) {
@@ -184,7 +187,8 @@ TEST_F(FailedSaveTest, ADiskThatFillsUp) {
     document.SetValue("curl", "curl.cainfo", kValue);
     ADD_FAILURE() << "saved";
   } catch (const EWriteError& e) {
-    EXPECT_EQ(e.Message(), "Stream write error");
+    constexpr int kNoSpace = 28;  // ENOSPC
+    EXPECT_EQ(e.Message(), "Stream write error on \"" + path + "\": " + SystemErrorText(kNoSpace));
   }
   EXPECT_EQ(ReadFileBytes(path), bytes);
   EXPECT_EQ(ListDirectory(dir_.Join("disk")), std::vector<std::string>{"php.ini"});

@@ -323,6 +323,32 @@ INSTANTIATE_TEST_SUITE_P(
                                  TLeftover::SpareKept, "ini", "other"}),
     [](const testing::TestParamInfo<LeftoverCase>& info) { return std::string(info.param.name); });
 
+// Which failures each retry waits out: another program's hold (sharing and lock violations) for
+// an open; that, access denied and the replace's "cannot remove the replaced file" for a step that
+// writes; nothing else.
+TEST(Retry, WaitsOutOnlyTheFailuresAnotherProgramsHoldCauses) {
+  struct Case {
+    int code;
+    bool whileBusy;
+    bool whileHeld;
+  };
+  for (const Case& c :
+       {Case{kErrorSharingViolation, true, true}, Case{kErrorLockViolation, true, true},
+        Case{kErrorAccessDenied, true, false}, Case{kErrorUnableToRemoveReplaced, true, false},
+        Case{kIoDeviceError, false, false}}) {
+    SCOPED_TRACE(c.code);
+    for (const bool held : {false, true}) {
+      ScriptedOperations operations;
+      int failures = 2;
+      const auto step = [&] { return failures-- > 0 ? c.code : 0; };
+      const int result = held ? RetryWhileHeld(operations, step) : RetryWhileBusy(operations, step);
+      const bool retried = held ? c.whileHeld : c.whileBusy;
+      EXPECT_EQ(result, retried ? 0 : c.code) << (held ? "while held" : "while busy");
+      EXPECT_EQ(operations.pauses, retried ? 2 : 0);
+    }
+  }
+}
+
 TEST(MoveWithoutReplacing, RetriesWhileBusyAndNeverReplaces) {
   test::TTempDir dir;
   const std::string backup = dir.Join("php.ini.bak");
