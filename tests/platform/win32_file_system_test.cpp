@@ -122,16 +122,24 @@ TEST_F(Win32FileSystemTest, ProbeWritableReportsAFileHeldOpenByAnother) {
   EXPECT_EQ(ProbeWritable(At("missing\\php.ini")), 0);
 }
 
-TEST_F(Win32FileSystemTest, ReplaceFileDurablyRefusesATargetHeldOpenAndKeepsTheSource) {
+// A reader of ours lets others delete and rename the file, so a replace goes through it; a program
+// that holds the file without that sharing keeps it from being replaced, and the source is kept.
+TEST_F(Win32FileSystemTest, ReplaceFileDurablyGoesThroughAReaderButNotAHolderThatSharesNoDeleting) {
   test::WriteFileBytes(At("php.ini"), "old");
   test::WriteFileBytes(At("php.ini.new"), "new");
   {
-    TFileStream reader(At("php.ini"), OpenForReading);
+    win32::TScopedHandle holder(CreateFileW(win32::WidenPath(At("php.ini")).c_str(), GENERIC_READ,
+                                            FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                            FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(holder.Valid());
     EXPECT_NE(ReplaceFileDurably(At("php.ini.new"), At("php.ini")), 0);
   }
   EXPECT_EQ(test::ReadFileBytes(At("php.ini")), "old");
   EXPECT_EQ(test::ReadFileBytes(At("php.ini.new")), "new");
-  EXPECT_EQ(ReplaceFileDurably(At("php.ini.new"), At("php.ini")), 0);
+  {
+    TFileStream reader(At("php.ini"), OpenForReading);
+    EXPECT_EQ(ReplaceFileDurably(At("php.ini.new"), At("php.ini")), 0);
+  }
   EXPECT_EQ(test::ReadFileBytes(At("php.ini")), "new");
 }
 
