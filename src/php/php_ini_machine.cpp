@@ -219,6 +219,14 @@ void TPhpIniMachine::CountLineEnd(std::size_t p) {
   lineBegin_ = Absolute(p + 1);
 }
 
+void TPhpIniMachine::JoinLineEnd(std::size_t p) {
+  if (mode_ == TMode::Value) {
+    if (statement_.dollarJoined == 0) statement_.dollarJoined = line_;
+    statement_.dollarJoinedUntil = line_ + 1;
+  }
+  CountLineEnd(p);
+}
+
 void TPhpIniMachine::PassLineEnd() {
   if (piece_[pos_] == '\r' && pos_ + 1 < piece_.size() && piece_[pos_ + 1] == '\n') ++pos_;
   CountLineEnd(pos_);
@@ -255,13 +263,7 @@ bool TPhpIniMachine::TakeWord(TTarget target, const TByteSet& stops, bool backsl
         Unknown(line_, "a NUL byte in a value outside quotes", kRemoveTheNulByte);
         return false;
       }
-      if (LineEndsAt(p)) {
-        if (mode_ == TMode::Value) {
-          if (statement_.dollarJoined == 0) statement_.dollarJoined = line_;
-          statement_.dollarJoinedUntil = line_ + 1;
-        }
-        CountLineEnd(p);
-      }
+      if (LineEndsAt(p)) JoinLineEnd(p);
     }
   }
   if (end == piece_.size() && mode_ == TMode::Value && end - pos_ >= 2 &&

@@ -137,7 +137,9 @@ class TPhpIniMachine {
   std::size_t Absolute(std::size_t p) const { return base_ + p; }
   std::size_t FindLineEnd(std::size_t p) const;
   void CountLineEnd(std::size_t p);  // the byte at p (LF, or a CR alone) ends a line
-  void PassLineEnd();                // past the line end at pos_
+  // A line end at p inside a word, where a '$' pairs with it: in a value, PHP joins the next line.
+  void JoinLineEnd(std::size_t p);
+  void PassLineEnd();  // past the line end at pos_
   void SkipBlanks();
   bool TakeWord(TTarget target, const TByteSet& stops, bool backslashPairs);
   void EndPosition(std::size_t& lastLine, std::size_t& end) const;
