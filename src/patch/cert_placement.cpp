@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "ini/ini_walk.h"
@@ -13,10 +14,18 @@ namespace velmora {
 namespace {
 
 // True for a line whose reading by PHP the layout would change by trimming the blanks at its
-// start.
+// start or at its end.
 bool TrimmingChangesPhpReading(std::string_view line) {
-  return !line.empty() && line[0] == ' ' && PhpReadsOtherwiseAfterASpace(TrimBlanks(line));
+  return (!line.empty() && line[0] == ' ' && PhpReadsOtherwiseAfterASpace(TrimBlanks(line))) ||
+         PhpReadsOtherwiseWithoutEndBlanks(line);
 }
+
+// The last line of the text where it has no line end, which the layout gives it, and the value
+// that keeps PHP's reading of it then.
+struct TLastLine {
+  TEntryRef entry;
+  std::string value;
+};
 
 // Where a setting goes, as the walk finds it.
 struct TSettingSite {
@@ -32,10 +41,11 @@ struct TSettingSite {
 class TSiteFinder final : public TDocumentVisitor {
  public:
   TSiteFinder(const TCustomIniFile& document, const TPhpReadingOutline& outline)
-      : outline_(outline), insideAValue_(document.KeptRuns(), outline) {}
+      : outline_(outline), text_(document.Text()), insideAValue_(document.KeptRuns(), outline) {}
 
   std::array<TSettingSite, kCertSettingCount> sites;
   std::vector<TVerbatimLines> untrimmed;  // lines to keep as they stand
+  std::optional<TLastLine> lastLine;      // a last line to write otherwise
 
   bool Section(const TWalkSection& section) override {
     KeepUntrimmedIfNeeded(section.ref.textOffset, section.line);
@@ -62,7 +72,9 @@ class TSiteFinder final : public TDocumentVisitor {
 
   bool Entry(const TWalkEntry& entry) override {
     KeepUntrimmedIfNeeded(entry.ref.textOffset, entry.line);
-    if (pastScope_ || insideAValue_.Holds(entry.ref.textOffset)) return true;
+    if (insideAValue_.Holds(entry.ref.textOffset)) return true;
+    NoteLastLine(entry);
+    if (pastScope_) return true;
     if (entry.ref.InText() && entry.ref.textOffset >= outline_.scopeStart) {
       ScopeWithinSection();
       return true;
@@ -90,11 +102,33 @@ class TSiteFinder final : public TDocumentVisitor {
     }
   }
 
+  // A last line without a line end that PHP would read otherwise with one: a bare On alone gets a
+  // space ahead of it, and a value loses the '$' PHP drops at the end of the text.
+  void NoteLastLine(const TWalkEntry& entry) {
+    const std::size_t offset = entry.ref.textOffset;
+    if (!entry.ref.InText() || offset + entry.line.size() != text_.size()) return;
+    if (TrimmingChangesPhpReading(entry.line)) return;  // kept as it stands
+    const std::string_view value = entry.entry.KeyValue;
+    switch (PhpLastLineNeed(entry.line)) {
+      case TPhpLastLineNeed::SpaceAhead:
+        if (entry.entry.Loose) lastLine = {entry.ref, " " + std::string(value)};
+        break;
+      case TPhpLastLineNeed::FinalDollarDropped:
+        if (!entry.entry.Loose && value.ends_with('$')) {
+          lastLine = {entry.ref, std::string(value.substr(0, value.size() - 1))};
+        }
+        break;
+      case TPhpLastLineNeed::Nothing:
+        break;
+    }
+  }
+
   void KeepUntrimmedIfNeeded(std::size_t offset, std::string_view line) {
     if (TrimmingChangesPhpReading(line)) untrimmed.push_back({offset, offset + line.size()});
   }
 
   const TPhpReadingOutline& outline_;
+  std::string_view text_;
   TLinesInsideValues insideAValue_;
   bool pastScope_ = false;  // the walk has reached the scope's first line
 };
@@ -185,6 +219,10 @@ void PlaceCertSettings(TCustomIniFile& document, std::string_view value,
   std::vector<std::size_t> set;  // the text lines that get the value
   for (std::size_t i = 0; i < kCertSettingCount; ++i) {
     PlaceSetting(document, kCertSettings[i], finder.sites[i], outline, value, set);
+  }
+  const std::optional<TLastLine>& last = finder.lastLine;
+  if (last && std::find(set.begin(), set.end(), last->entry.textOffset) == set.end()) {
+    document.SetEntryValue(last->entry, last->value);
   }
   const std::vector<TVerbatimLines> leftOut = KeepOrReplaceLongValues(document, outline, set);
   // A line kept untrimmed among those of an old value left out goes with them.

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <optional>
+#include <utility>
 
 #include "patch/laid_out_reading.h"
 #include "patch/marked_text.h"
@@ -10,21 +11,27 @@
 namespace velmora {
 namespace {
 
+// What a user does where nothing in the file can be pointed at.
+constexpr std::string_view kSetByHand =
+    "set curl.cainfo and openssl.cafile to the bundle's path by hand";
+
 // The name an entry of the settings PHP ends with belongs to: the part before '['.
 std::string_view BaseName(std::string_view entry) { return entry.substr(0, entry.find('[')); }
 
-// For the words of a refusal: the last line of the text that sets the entry `entry` of what PHP
-// ends with: a name set globally (or an element of it, "name[key]"), or a name set for a path or
-// host, filed under it ("/www[name]").
+// For the words of a refusal: the lines of the last assignment of the text that sets the entry
+// `entry` of what PHP ends with: a name set globally (or an element of it, "name[key]"), or a name
+// set for a path or host, filed under it ("/www[name]").
 class TLineFinder final : public TPhpIniListener {
  public:
   explicit TLineFinder(std::string_view entry) : entry_(entry) {}
   void OnAssignment(const TPhpAssignment& assignment) override {
     if (assignment.scoped ? IsScopedEntry(assignment) : assignment.name == BaseName(entry_)) {
       line = assignment.firstLine;
+      lastLine = assignment.lastLine;
     }
   }
   std::size_t line = 0;
+  std::size_t lastLine = 0;
 
  private:
   bool IsScopedEntry(const TPhpAssignment& assignment) const {
@@ -38,12 +45,14 @@ class TLineFinder final : public TPhpIniListener {
   std::string_view entry_;
 };
 
-// The last line of the old text, read by `version`, that sets `entry`; 0 when none does.
-std::size_t LineSetting(std::string_view entry, const TRefusalTexts& texts, TPhpVersion version) {
+// The lines of the old text, read by `version`, of the last assignment that sets `entry` (the
+// first and the last); 0 when none does.
+std::pair<std::size_t, std::size_t> LinesSetting(std::string_view entry, const TRefusalTexts& texts,
+                                                 TPhpVersion version) {
   TLineFinder finder(entry);
   TPhpIniReader reader(finder, TPhpVersions::Only(version));
   ReadMarkedText(reader, texts.Mark(), texts.OldText());
-  return finder.line;
+  return {finder.line, finder.lastLine};
 }
 
 // The first entry in which two readings differ, certificate settings left out; empty when none.
@@ -70,8 +79,8 @@ std::string FirstDifference(const TPhpIniOutcome& before, const TPhpIniOutcome& 
 std::string LineWords(std::size_t number) { return "line " + std::to_string(number); }
 
 // Where a setting PHP does not read after the change has no line of its own: the first value that
-// runs over several lines, which the layout keeps as it stands and so may hold where the setting
-// went (" (line 2 opens a value that runs on to line 9)"); empty when there is none.
+// runs over several lines, which is kept as it stands and so may hold where the setting went
+// (": line 2 opens a value that runs on to line 9; ..."); empty when there is none.
 std::string LongValueNote(const TTextReading& reading, std::string_view text) {
   std::optional<TVerbatimLines> first;
   for (const TVerbatimLines& lines : reading.multiLine) {
@@ -82,29 +91,22 @@ std::string LongValueNote(const TTextReading& reading, std::string_view text) {
     if (!first || assignment.line < first->begin) first = {assignment.line, assignment.end};
   }
   if (!first) return {};
-  std::string note = " (";
-  note.append(LineWords(LineNumberAt(text, first->begin)))
-      .append(" opens a value that runs on to ")
-      .append(LineWords(LineNumberAt(text, first->end)))
-      .append(")");
-  return note;
+  const std::string opening = LineWords(LineNumberAt(text, first->begin));
+  return ": " + opening + " opens a value that runs on to " +
+         LineWords(LineNumberAt(text, first->end)) + "; close its quote on " + opening +
+         ", or end it there";
 }
 
 bool EndsWithLineEnd(std::string_view text) {
   return text.empty() || text.back() == '\n' || text.back() == '\r';
 }
 
-// Why the new text would make PHP warn of a syntax error at start-up when `oldText` does not. The
-// cause is a last line without a line end (a bare word there, as `On`, is no error before the end
-// of the file), which the layout ends.
-std::string NewWarningRefusal(std::string_view oldText) {
-  if (EndsWithLineEnd(oldText)) {
-    return "PHP would warn of a syntax error at start-up after the change: the layout cannot keep "
-           "the file as it stands";
-  }
-  return LineWords(LineNumberAt(oldText, oldText.size())) +
-         ", the last, has no line end; with the one the layout gives it, PHP would warn of a "
-         "syntax error at start-up: the layout cannot keep it";
+// The words of a last line without a line end that PHP reads without complaint, and with one
+// (which the saved file gives it) as a syntax error.
+std::string LastLineRefusal(std::string_view oldText) {
+  const std::string line = LineWords(LineNumberAt(oldText, oldText.size()));
+  return line + ", the last, has no line end, and with one PHP reads a syntax error there; end " +
+         line + " with a line end and mend what PHP then warns of, or remove the line";
 }
 
 // The refusal for a text whose change the model cannot verify.
@@ -148,27 +150,41 @@ class TVersionVerdict {
 
  private:
   // The problem's line is one of the new text; the user knows the lines of the old one.
-  TReason UnverifiableAfter(TPhpProblem moved) const {
+  TReason UnverifiableAfter(TPhpProblem problem) const {
+    TReason reason = Moved(problem);
+    problem.message = std::move(reason.words);
+    reason.words = "with the change, " + UnverifiableRefusal(problem);
+    return reason;
+  }
+
+  // A problem of the new text, in the lines of the old one.
+  TReason Moved(TPhpProblem moved) const {
     const std::string newLine = LineWords(moved.line);
     const std::size_t source = texts_.OldLineOf(moved.line);
     const std::string oldLine = source == kNoOffset
                                     ? std::string("a line the change adds")
                                     : LineWords(LineNumberAt(texts_.OldText(), source));
     if (moved.message.starts_with(newLine)) moved.message.replace(0, newLine.size(), oldLine);
-    return {"with the change, " + UnverifiableRefusal(moved), NamesItsVersions(moved)};
+    return {moved.message, NamesItsVersions(moved)};
   }
 
   // A syntax error PHP would warn of at every start-up, where it read the file without one. Where
   // the file leaves a quote open, which PHP reads silently and the new value's own quote may
   // close, that is the cause to name; so is a quote the file lets run on to a later line, unless
-  // the last line, which the layout ends, is the cause.
+  // the last line, which the saved file ends, is the cause. Otherwise the new text's own error,
+  // at the line of the old one it stands for.
   TReason NewWarning() const {
     const std::string_view text = texts_.OldText();
     const TPhpProblem::TKind kind =
         before_.problem ? before_.problem->kind : TPhpProblem::TKind::Unknown;
     const bool quoteAstray = kind == TPhpProblem::TKind::UnclosedQuote ||
                              (kind == TPhpProblem::TKind::QuoteRunsOn && EndsWithLineEnd(text));
-    return quoteAstray ? TReason::Of(*before_.problem) : TReason{NewWarningRefusal(text)};
+    if (quoteAstray) return TReason::Of(*before_.problem);
+    if (!EndsWithLineEnd(text)) return {LastLineRefusal(text)};
+    if (!after_.problem) return {"with the change, PHP would warn of a syntax error at start-up"};
+    TReason reason = Moved(*after_.problem);
+    reason.words.insert(0, "with the change, ");
+    return reason;
   }
 
   bool SettingsRead() const {
@@ -185,10 +201,23 @@ class TVersionVerdict {
       const std::string key(kCertSettings[i].key);
       // The line to look at: its value may run over several lines, which the layout keeps as
       // they stand.
-      const std::size_t line = LineSetting(key, texts_, version_);
-      const std::string where = line > 0 ? " (" + LineWords(line) + " sets it)"
-                                         : LongValueNote(beforeReading_, texts_.OldText());
-      return {"PHP would not read " + key + " as the bundle's path after the change" + where};
+      const auto [line, lastLine] = LinesSetting(key, texts_, version_);
+      const std::string unread = "PHP would not read " + key + " as the bundle's path";
+      if (line > 0 && line < lastLine) {
+        return {LineWords(line) + " sets " + key + " to a value PHP runs on to " +
+                LineWords(lastLine) +
+                ", which PHP would not read as the bundle's path after the "
+                "change; close its quote on " +
+                LineWords(line) + ", or end the value there"};
+      }
+      if (line > 0) {
+        return {LineWords(line) + " sets " + key +
+                ", which PHP would not read as the bundle's path after the change; " +
+                std::string(kSetByHand)};
+      }
+      const std::string note = LongValueNote(beforeReading_, texts_.OldText());
+      if (!note.empty()) return {unread + " after the change" + note};
+      return {unread + " after the change; " + std::string(kSetByHand)};
     }
     return {};
   }
@@ -200,11 +229,14 @@ class TVersionVerdict {
                         ReadPhpIni(texts_.NewText(), version_));
     if (difference.empty()) return {};
     if (before_.problem) return TReason::Of(*before_.problem);
-    const std::size_t line = LineSetting(difference, texts_, version_);
-    std::string words = line > 0 ? LineWords(line) + " sets " : std::string();
-    words.append(difference)
-        .append(", which PHP would read differently after the change: the layout cannot keep it");
-    return {words};
+    const std::size_t line = LinesSetting(difference, texts_, version_).first;
+    if (line == 0) {
+      return {"after the change PHP would read a setting " + difference +
+              ", which no line of the file sets now; " + std::string(kSetByHand)};
+    }
+    return {LineWords(line) + " sets " + difference +
+            ", which PHP would read differently once the file is rewritten; put its value in "
+            "double quotes"};
   }
 
   TPhpVersion version_;

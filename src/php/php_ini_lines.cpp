@@ -156,7 +156,8 @@ void TPhpIniMachine::ReadStatementStart() {
     ClearList();
     header_ = {};
   } else if (In(kStatementErrors, c)) {
-    SyntaxError(line_, "unexpected " + QuotedByte(c) + " where a name should begin");
+    SyntaxError(line_, "unexpected " + QuotedByte(c) + " where a name should begin",
+                "remove the " + QuotedByte(c) + " or put a name ahead of it");
   } else {
     ReadName();
   }

@@ -165,10 +165,7 @@ void TPhpIniMachine::Finish() {
   if (mode_ == TMode::Stopped) return;
   switch (open_.kind) {
     case TOpen::Double:
-      return Problem(TPhpProblem::TKind::UnclosedQuote, open_.line, 0, true,
-                     LineMessage(open_.line, {" opens a double quote that is never closed, so PHP "
-                                              "reads the rest of the file as one value and then "
-                                              "fails with a syntax error"}));
+      return UnclosedDouble();
     case TOpen::Raw:
       return EndOfText();
     case TOpen::Word:
@@ -186,11 +183,13 @@ void TPhpIniMachine::Finish() {
   switch (mode_) {
     case TMode::Header:
       return SyntaxError(statement_.firstLine,
-                         "a '[' header that is not closed before the end of the file");
+                         "a '[' header that is not closed before the end of the file",
+                         "close the header with ']' on its line");
     case TMode::Key:
     case TMode::AfterKey:
       return SyntaxError(statement_.firstLine,
-                         "a name[...] with no '=' value before the end of the file");
+                         "a name[...] with no '=' value before the end of the file",
+                         "give it a value after '=', or remove it");
     case TMode::Value:
       return EndOfValue(value_.pendingComment);
     default:
@@ -220,6 +219,14 @@ void TPhpIniMachine::CountLineEnd(std::size_t p) {
   lineBegin_ = Absolute(p + 1);
 }
 
+void TPhpIniMachine::JoinLineEnd(std::size_t p) {
+  if (mode_ == TMode::Value) {
+    if (statement_.dollarJoined == 0) statement_.dollarJoined = line_;
+    statement_.dollarJoinedUntil = line_ + 1;
+  }
+  CountLineEnd(p);
+}
+
 void TPhpIniMachine::PassLineEnd() {
   if (piece_[pos_] == '\r' && pos_ + 1 < piece_.size() && piece_[pos_ + 1] == '\n') ++pos_;
   CountLineEnd(pos_);
@@ -240,7 +247,7 @@ bool TPhpIniMachine::TakeWord(TTarget target, const TByteSet& stops, bool backsl
       // A word that ran on from the piece before may meet a ${...} first: it ends there, as it
       // would have in one piece. Otherwise a NUL byte follows.
       if (piece_[pos_ + 1] != '\0') return false;
-      Unknown(line_, "a NUL byte right after '$' or '\\'");
+      Unknown(line_, "a NUL byte right after '$' or '\\'", "remove the NUL byte");
       return false;
     }
     // A '$' or '\\' that ends the text pairs with nothing: PHP drops it from a value; a header or
@@ -253,15 +260,16 @@ bool TPhpIniMachine::TakeWord(TTarget target, const TByteSet& stops, bool backsl
     for (std::size_t p = pos_; p < end; ++p) {
       const char c = piece_[p];
       if (c == '\0' && mode_ == TMode::Value) {
-        Unknown(line_, "a NUL byte in a value outside quotes");
+        Unknown(line_, "a NUL byte in a value outside quotes", kRemoveTheNulByte);
         return false;
       }
-      if (LineEndsAt(p)) CountLineEnd(p);
+      if (LineEndsAt(p)) JoinLineEnd(p);
     }
   }
   if (end == piece_.size() && mode_ == TMode::Value && end - pos_ >= 2 &&
       piece_.substr(end - 2) == "$\\") {
-    Unknown(line_, "a '$\\' at the very end of the file");  // which PHP reads erratically
+    // which PHP reads erratically
+    Unknown(line_, "a '$\\' at the very end of the file", "remove the '$\\'");
     return false;
   }
   AppendTo(target, piece_.substr(pos_, end - pos_));
@@ -367,14 +375,15 @@ void TPhpIniMachine::Announce(std::string_view name, std::string_view value, boo
       case TPhpArrays::TAppend::PastLargestKey:
         return NoStart(statement_.firstLine,
                        std::string(name) + "[] appends past the largest key an array can hold",
-                       "it crashes");
+                       "it crashes", "give the [] a key of its own, or remove the line");
       case TPhpArrays::TAppend::KeyUnknown:
         return Unknown(statement_.firstLine,
                        std::string(name) +
                            "[] appends to an array with a key from ${...}, so the key it gets "
-                           "cannot be told");
+                           "cannot be told",
+                       "write the key in the brackets");
       case TPhpArrays::TAppend::TooMany:
-        return Unknown(statement_.firstLine, "more arrays than the model follows");
+        return Unknown(statement_.firstLine, "more arrays than the check follows", kSetByHand);
     }
   } else {
     arrays_.SetPlain(assignment.scope, name);
@@ -398,26 +407,39 @@ std::string TPhpIniMachine::LineMessage(std::size_t line,
   return message;
 }
 
-void TPhpIniMachine::SyntaxError(std::size_t line, std::string_view detail, TPhpVersions versions) {
+void TPhpIniMachine::SyntaxError(std::size_t line, std::string_view detail, std::string_view fix,
+                                 TPhpVersions versions) {
+  // A '$' at a line end joined the next line to the value, where the error then lies: the '$'
+  // is the thing to change. The problem stays at the line where PHP stops.
+  if (statement_.dollarJoined != 0 && line <= statement_.dollarJoinedUntil) {
+    const std::size_t joined = statement_.dollarJoined;
+    return VersionProblem(versions, TPhpProblem::TKind::SyntaxError, line, true,
+                          LineMessage(joined, {" ends in `$`, which PHP joins to the next line; "
+                                               "remove it or quote the value"}));
+  }
   VersionProblem(versions, TPhpProblem::TKind::SyntaxError, line, true,
                  LineMessage(line, {" has a syntax error (", detail,
-                                    "), so PHP ignores every setting after it"}));
+                                    "), so PHP ignores every setting after it; ", fix}));
 }
 
-void TPhpIniMachine::Unknown(std::size_t line, std::string_view what) {
+void TPhpIniMachine::Unknown(std::size_t line, std::string_view what, std::string_view fix) {
   Problem(TPhpProblem::TKind::Unknown, line, 0, false,
-          LineMessage(line, {": ", what, "; how PHP reads the file from there is not known"}));
+          LineMessage(line, {": ", what, "; ", fix,
+                             ", as how PHP reads the file from there is not known"}));
 }
 
 void TPhpIniMachine::NoStart(std::size_t line, std::string_view what, std::string_view how,
-                             TPhpVersions versions) {
-  VersionProblem(versions, TPhpProblem::TKind::NoStart, line, false,
-                 LineMessage(line, {": ", what, ", so PHP does not start at all (", how, ")"}));
+                             std::string_view fix, TPhpVersions versions) {
+  VersionProblem(
+      versions, TPhpProblem::TKind::NoStart, line, false,
+      LineMessage(line, {": ", what, ", so PHP does not start at all (", how, "); ", fix}));
 }
 
-std::string TPhpIniMachine::NotKnownFromThere(TPhpVersions versions) {
-  return versions.Plural() ? ": what they read from there is not known"
-                           : ": what it reads from there is not known";
+std::string TPhpIniMachine::NotKnownFromThere(TPhpVersions versions, std::string_view fix) {
+  std::string words = "; ";
+  words.append(fix).append(versions.Plural() ? ", as what they read from there is not known"
+                                             : ", as what it reads from there is not known");
+  return words;
 }
 
 void TPhpIniMachine::Problem(TPhpProblem::TKind kind, std::size_t line, std::size_t endLine,

@@ -22,6 +22,14 @@ namespace velmora {
 
 using TByteSet = std::array<bool, 256>;
 
+// What a user changes where a value is read as a syntax error: quoted, every byte of it is text.
+inline constexpr std::string_view kQuoteTheValue = "put the whole value in double quotes";
+inline constexpr std::string_view kRemoveTheNulByte =
+    "remove the NUL byte, or put the value in double quotes";
+// Where the model cannot follow what the file holds, though PHP may read it well.
+inline constexpr std::string_view kSetByHand =
+    "set curl.cainfo and openssl.cafile in php.ini by hand";
+
 constexpr TByteSet ByteSet(std::string_view bytes) {
   TByteSet set{};
   for (char c : bytes) set[static_cast<unsigned char>(c)] = true;
@@ -90,6 +98,14 @@ class TPhpIniMachine {
     bool indexed = false;   // name[key] = value
     bool keyExact = true;
     std::size_t keyWordBegin = 0;  // start of the key's current word in key_
+    // In a value, the first line whose '$' at its end PHP joined to the next one (0: none), and
+    // the last line so joined to it.
+    std::size_t dollarJoined = 0;
+    std::size_t dollarJoinedUntil = 0;
+    // The first double quote that ran on over a line end: the line that opened it (0: none) and
+    // the line that closed it.
+    std::size_t quoteRunOn = 0;
+    std::size_t quoteRunOnUntil = 0;
   };
 
   // The value being read: an expression whose current operand is a list of parts joined (words,
@@ -121,7 +137,9 @@ class TPhpIniMachine {
   std::size_t Absolute(std::size_t p) const { return base_ + p; }
   std::size_t FindLineEnd(std::size_t p) const;
   void CountLineEnd(std::size_t p);  // the byte at p (LF, or a CR alone) ends a line
-  void PassLineEnd();                // past the line end at pos_
+  // A line end at p inside a word, where a '$' pairs with it: in a value, PHP joins the next line.
+  void JoinLineEnd(std::size_t p);
+  void PassLineEnd();  // past the line end at pos_
   void SkipBlanks();
   bool TakeWord(TTarget target, const TByteSet& stops, bool backslashPairs);
   void EndPosition(std::size_t& lastLine, std::size_t& end) const;
@@ -149,16 +167,23 @@ class TPhpIniMachine {
                 std::size_t end);
   static std::string LineMessage(std::size_t line, std::initializer_list<std::string_view> parts);
   // The problems by kind, for every version still reading or for `versions` alone.
-  void SyntaxError(std::size_t line, std::string_view detail) { SyntaxError(line, detail, live_); }
-  void SyntaxError(std::size_t line, std::string_view detail, TPhpVersions versions);
-  void Unknown(std::size_t line, std::string_view what);
-  void NoStart(std::size_t line, std::string_view what, std::string_view how) {
-    NoStart(line, what, how, live_);
+  // A syntax error at `line`: `detail` says what PHP meets there, `fix` what the user changes.
+  void SyntaxError(std::size_t line, std::string_view detail, std::string_view fix) {
+    SyntaxError(line, detail, fix, live_);
   }
+  void SyntaxError(std::size_t line, std::string_view detail, std::string_view fix,
+                   TPhpVersions versions);
+  // A construct at `line` the model does not follow: `what` it is, `fix` what the user changes.
+  void Unknown(std::size_t line, std::string_view what, std::string_view fix);
+  // What at `line` keeps PHP from starting, `how` it fails, and `fix`, what the user changes.
   void NoStart(std::size_t line, std::string_view what, std::string_view how,
+               std::string_view fix) {
+    NoStart(line, what, how, fix, live_);
+  }
+  void NoStart(std::size_t line, std::string_view what, std::string_view how, std::string_view fix,
                TPhpVersions versions);
-  // ": what they read from there is not known", ending a message that names `versions`.
-  static std::string NotKnownFromThere(TPhpVersions versions);
+  // "; FIX, as what they read from there is not known", ending a message that names `versions`.
+  static std::string NotKnownFromThere(TPhpVersions versions, std::string_view fix);
   void Problem(TPhpProblem::TKind kind, std::size_t line, std::size_t endLine, bool warns,
                std::string message);
   // A problem that only `versions` meet: where other versions still read, they read on alone.
@@ -224,6 +249,7 @@ class TPhpIniMachine {
   void ReadRaw();
   void OpenStrayRaw();
   void EndOfText();
+  void UnclosedDouble();  // at the end of the text inside a " never closed
 
   TPhpIniListener& listener_;
   const bool fastPlainLines_;

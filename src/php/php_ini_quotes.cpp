@@ -69,7 +69,8 @@ void TPhpIniMachine::EscapedBackslashBeforeQuote() {
   VersionProblem(readOn, TPhpProblem::TKind::Unknown, line_, false,
                  readOn.Say("read", "reads") + " on past the `\\\\\"` on line " +
                      std::to_string(line_) + ", which ends a quote only at a line end for " +
-                     (readOn.Plural() ? "them" : "it") + NotKnownFromThere(readOn));
+                     (readOn.Plural() ? "them" : "it") +
+                     NotKnownFromThere(readOn, "end the line right after that quote"));
 }
 
 // PHP 7.4 and 8.0 cut a quoted value at a NUL byte, where the later versions keep every byte;
@@ -79,10 +80,14 @@ void TPhpIniMachine::QuotedNulByte() {
   if (cutting.Empty()) return;
   VersionProblem(cutting, TPhpProblem::TKind::Unknown, line_, false,
                  cutting.Say("cut", "cuts") + " the quote on line " + std::to_string(line_) +
-                     " at its NUL byte" + NotKnownFromThere(cutting));
+                     " at its NUL byte" + NotKnownFromThere(cutting, "remove the NUL byte"));
 }
 
 void TPhpIniMachine::CloseDouble() {
+  if (open_.line != line_ && statement_.quoteRunOn == 0) {
+    statement_.quoteRunOn = open_.line;
+    statement_.quoteRunOnUntil = line_;
+  }
   open_ = {};
   SkipBlanks();  // blanks after a closing double quote are dropped
 }
@@ -98,14 +103,16 @@ void TPhpIniMachine::ReadRaw() {
       const std::size_t openLine = open_.line;
       open_ = {};
       if (mode_ == TMode::AfterComplete) {
-        return SyntaxError(openLine, "a quoted part after a complete value");
+        return SyntaxError(openLine, "a quoted part after a complete value",
+                           "put the whole value in one pair of double quotes");
       }
       if (mode_ == TMode::Value && value_.rawInList && openLine != line_) {
         const std::string first = std::to_string(openLine);
         const std::string last = std::to_string(line_);
         Problem(TPhpProblem::TKind::QuoteRunsOn, openLine, line_, false,
                 "line " + first + " holds a ' that PHP reads as the start of a quote closed only " +
-                    "on line " + last + ", so lines " + first + " to " + last + " make one value");
+                    "on line " + last + ", so lines " + first + " to " + last +
+                    " make one value; put the value on line " + first + " in double quotes");
       }
       return;
     }
@@ -140,11 +147,36 @@ void TPhpIniMachine::EndOfText() {
   if (silent) {
     return Problem(TPhpProblem::TKind::UnclosedQuote, openLine, 0, false,
                    LineMessage(openLine, {" holds a ' that is never closed, so PHP silently "
-                                          "stops reading there: no setting after it exists"}));
+                                          "stops reading there: no setting after it exists; put "
+                                          "the value in double quotes"}));
   }
   Problem(TPhpProblem::TKind::UnclosedQuote, openLine, 0, true,
           LineMessage(openLine, {" opens a ' quote that is never closed, so PHP fails with a "
-                                 "syntax error and ignores every setting from there on"}));
+                                 "syntax error and ignores every setting from there on; close "
+                                 "the quote on that line"}));
+}
+
+// A " never closed. Where an earlier quote of the statement ran on over lines, that one is most
+// likely the typo (a path whose closing quote is missing): PHP closed it at the first quote of a
+// later line, and the one opened there is left open.
+void TPhpIniMachine::UnclosedDouble() {
+  const std::size_t openLine = open_.line;
+  const std::size_t first = statement_.quoteRunOn;
+  if (first == 0) {
+    return Problem(TPhpProblem::TKind::UnclosedQuote, openLine, 0, true,
+                   LineMessage(openLine, {" opens a double quote that is never closed, so PHP "
+                                          "reads the rest of the file as one value and then "
+                                          "fails with a syntax error; close the quote on that "
+                                          "line"}));
+  }
+  const std::string firstLine = std::to_string(first);
+  const std::string closeLine = std::to_string(statement_.quoteRunOnUntil);
+  Problem(TPhpProblem::TKind::UnclosedQuote, openLine, 0, true,
+          "line " + firstLine + " opens a double quote that PHP closes only on line " + closeLine +
+              ", at the first quote there, and a quote opened on line " + std::to_string(openLine) +
+              " is then never closed, so PHP reads the rest of the file as one value and fails "
+              "with a syntax error; close the quote on line " +
+              firstLine);
 }
 
 }  // namespace velmora

@@ -23,7 +23,8 @@ void TPhpIniMachine::ReadName() {
   const std::string_view name = piece_.substr(start, nameEnd - start);
   if (piece_[start] != ' ' && p < piece_.size() && MayBePhpKeyword(name) &&
       PhpKeywordOf(name) != TPhpKeyword::None) {
-    return SyntaxError(line_, "On, Off, Yes, No, True, False, None or Null where a name should be");
+    return SyntaxError(line_, "On, Off, Yes, No, True, False, None or Null where a name should be",
+                       "remove the word, or put ';' ahead of it to make the line a comment");
   }
   while (piece_[start] == ' ') ++start;
   if (p < piece_.size() && piece_[p] == '\t') {
@@ -57,10 +58,12 @@ bool TPhpIniMachine::ReadNameFrom83(std::string_view region) {
       from83.Say("stop", "stops") + " reading at line " + std::to_string(line_) + ": ";
   if (nul < bracket) {
     VersionProblem(from83, TPhpProblem::TKind::Unknown, line_, false,
-                   stop + "a NUL byte in a name ends the reading there, silently");
+                   stop +
+                       "a NUL byte in a name ends the reading there, silently; remove the NUL "
+                       "byte, as what follows it is not read");
   } else {
     VersionProblem(from83, TPhpProblem::TKind::SyntaxError, line_, true,
-                   stop + "a `]` in a name is a syntax error there");
+                   stop + "a `]` in a name is a syntax error there; remove the `]`");
   }
   return mode_ != TMode::Stopped;
 }
@@ -96,7 +99,7 @@ void TPhpIniMachine::ReadHeader() {
       return OpenQuote(TOpen::Double, TTarget::List);
     case '\'':
       if (pos_ + 1 < piece_.size() && piece_[pos_ + 1] == '\'') {
-        return SyntaxError(line_, "an empty '' inside a '[' header");
+        return SyntaxError(line_, "an empty '' inside a '[' header", "remove the ''");
       }
       ++pos_;
       return OpenQuote(TOpen::Raw, TTarget::List);
@@ -113,7 +116,9 @@ void TPhpIniMachine::ReadHeader() {
     case '\n':
     case '\r':
     case ';':
-      return SyntaxError(line_, "a '[' header that is not closed on its line");
+      return SyntaxError(line_, "a '[' header that is not closed on its line",
+                         "close the header with ']' on its line, or put ';' ahead of it to make "
+                         "the line a comment");
     default:
       break;
   }
@@ -136,16 +141,18 @@ void TPhpIniMachine::EndHeader() {
     return Unknown(statement_.firstLine,
                    "the header [" + list_ +
                        "] takes part of its name from ${...}, so whether it makes the settings "
-                       "after it per-directory or per-host cannot be told");
+                       "after it per-directory or per-host cannot be told",
+                   "write the header's name without ${...}");
   }
   if (scope) {
     if (!arrays_.AddScope(*scope)) {
-      return Unknown(statement_.firstLine, "more arrays than the model follows");
+      return Unknown(statement_.firstLine, "more arrays than the check follows", kSetByHand);
     }
     if (globalNames_.MayHold(*scope)) {
       return Unknown(statement_.firstLine,
                      "the header [" + list_ + "] may be named like an earlier setting '" + *scope +
-                         "', and then PHP reads the settings after it as global ones");
+                         "', and then PHP reads the settings after it as global ones",
+                     "rename the setting or the header");
     }
     scoped_ = true;
     scope_ = *scope;
@@ -173,7 +180,7 @@ void TPhpIniMachine::ReadKey() {
       return OpenQuote(TOpen::Double, TTarget::Key);
     case '\'':
       if (pos_ + 1 < piece_.size() && piece_[pos_ + 1] == '\'') {
-        return SyntaxError(line_, "an empty '' inside name[...]");
+        return SyntaxError(line_, "an empty '' inside name[...]", "remove the ''");
       }
       ++pos_;
       return OpenQuote(TOpen::Raw, TTarget::Key);
@@ -185,7 +192,8 @@ void TPhpIniMachine::ReadKey() {
       ReadVariable(TTarget::Key);
       return;
     default:
-      return SyntaxError(line_, "a name[...] that is not closed on its line");
+      return SyntaxError(line_, "a name[...] that is not closed on its line",
+                         "close it with ']' on its line");
   }
 }
 
@@ -213,7 +221,10 @@ void TPhpIniMachine::EndKeyWord() {
 void TPhpIniMachine::ReadAfterKey() {
   SkipBlanks();
   if (pos_ == piece_.size()) return;
-  if (piece_[pos_] != '=') return SyntaxError(line_, "name[...] is not followed by '='");
+  if (piece_[pos_] != '=') {
+    return SyntaxError(line_, "name[...] is not followed by '='",
+                       "put '=' and a value right after the ']'");
+  }
   ++pos_;
   BeginValue();
 }
@@ -234,10 +245,11 @@ void TPhpIniMachine::ReadAfterCompleteValue() {
     mode_ = TMode::Lines;
     return;
   }
-  if (c == '\0') return Unknown(line_, "a NUL byte in a value outside quotes");
+  if (c == '\0') return Unknown(line_, "a NUL byte in a value outside quotes", kRemoveTheNulByte);
   if (c == '\'') return OpenStrayRaw();
   SyntaxError(line_,
-              "unexpected " + QuotedByte(c) + " after On, Off, Yes, No, True, False, None or Null");
+              "unexpected " + QuotedByte(c) + " after On, Off, Yes, No, True, False, None or Null",
+              kQuoteTheValue);
 }
 
 }  // namespace velmora

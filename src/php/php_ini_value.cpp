@@ -75,10 +75,11 @@ void TPhpIniMachine::ReadValue() {
     case '=':
       // '=' ends the value like a line end would, then stands where a name should begin.
       EndOfValue(false);
-      SyntaxError(line_, "a second '=' on the line");
+      SyntaxError(line_, "a second '=' on the line",
+                  "put the value in double quotes, or remove the second '='");
       return;
     case '\0':
-      return Unknown(line_, "a NUL byte in a value outside quotes");
+      return Unknown(line_, "a NUL byte in a value outside quotes", kRemoveTheNulByte);
     default:
       break;
   }
@@ -105,7 +106,8 @@ void TPhpIniMachine::ReadValueSingleQuote() {
     return;
   }
   if (value_.operand == TOperand::Expr) {
-    if (!Complete()) return SyntaxError(line_, "more value after a closing parenthesis");
+    if (!Complete())
+      return SyntaxError(line_, "more value after a closing parenthesis", kQuoteTheValue);
     return OpenStrayRaw();
   }
   const bool inList = value_.operand == TOperand::List;
@@ -157,7 +159,7 @@ bool TPhpIniMachine::BeginOperand() {
   switch (value_.operand) {
     case TOperand::Expr:
       Complete();
-      SyntaxError(line_, "more value after a closing parenthesis");
+      SyntaxError(line_, "more value after a closing parenthesis", kQuoteTheValue);
       return false;
     case TOperand::Expect:
       ClearList();
@@ -177,9 +179,9 @@ void TPhpIniMachine::OnKeyword(TPhpKeyword keyword) {
       "On, Off, Yes, No, True, False, None or Null inside a longer value";
   if (!value_.wordStartedList) {
     Complete();
-    return SyntaxError(line_, detail);
+    return SyntaxError(line_, detail, kQuoteTheValue);
   }
-  if (!value_.wordFirst) return SyntaxError(line_, detail);
+  if (!value_.wordFirst) return SyntaxError(line_, detail, kQuoteTheValue);
   EmitAssignment(keyword == TPhpKeyword::True ? "1" : "", true);
   if (mode_ == TMode::Stopped) return;
   SkipBlanks();
@@ -188,7 +190,7 @@ void TPhpIniMachine::OnKeyword(TPhpKeyword keyword) {
 
 void TPhpIniMachine::OnBinary(char op) {
   if (value_.operand == TOperand::Expect) {
-    return SyntaxError(line_, std::string("'") + op + "' with nothing before it");
+    return SyntaxError(line_, std::string("'") + op + "' with nothing before it", kQuoteTheValue);
   }
   Reduce();
   PushFrame(op);
@@ -197,7 +199,8 @@ void TPhpIniMachine::OnBinary(char op) {
 void TPhpIniMachine::OnUnary(char op) {
   if (value_.operand != TOperand::Expect) {
     Complete();
-    return SyntaxError(line_, std::string("unexpected '") + op + "' inside a value");
+    return SyntaxError(line_, std::string("unexpected '") + op + "' inside a value",
+                       kQuoteTheValue);
   }
   PushFrame(op);
 }
@@ -205,17 +208,18 @@ void TPhpIniMachine::OnUnary(char op) {
 void TPhpIniMachine::OnOpen() {
   if (value_.operand != TOperand::Expect) {
     Complete();
-    return SyntaxError(line_, "'(' inside a value");
+    return SyntaxError(line_, "'(' inside a value", kQuoteTheValue);
   }
   PushFrame('(');
 }
 
 void TPhpIniMachine::OnClose() {
-  if (value_.operand == TOperand::Expect) return SyntaxError(line_, "')' with nothing before it");
+  if (value_.operand == TOperand::Expect)
+    return SyntaxError(line_, "')' with nothing before it", kQuoteTheValue);
   Reduce();
   if (frames_.empty()) {
     Complete();
-    return SyntaxError(line_, "')' with no '(' before it");
+    return SyntaxError(line_, "')' with no '(' before it", kQuoteTheValue);
   }
   frames_.pop_back();
   value_.operand = TOperand::Expr;
@@ -224,8 +228,10 @@ void TPhpIniMachine::OnClose() {
 void TPhpIniMachine::PushFrame(char op) {
   // Memory stays bounded: so many operators, or so long operands of them, are not followed.
   if (frames_.size() == kMaxFrames || frameText_.size() > kMaxText) {
-    return Unknown(line_, "a value of more than " + std::to_string(kMaxFrames) +
-                              " operators or of operands longer than 1 MiB");
+    return Unknown(line_,
+                   "a value of more than " + std::to_string(kMaxFrames) +
+                       " operators or of operands longer than 1 MiB",
+                   kSetByHand);
   }
   TFrame frame{op, true, 0, 0};
   if (op == '|' || op == '&' || op == '^') {
@@ -251,10 +257,12 @@ void TPhpIniMachine::EndOfValue(bool hard) {
       if (mode_ != TMode::Stopped) mode_ = TMode::Lines;
       return;
     }
-    return SyntaxError(line_, value_.first ? "a value that is only a comment at the end of the file"
-                                           : "the value ends after an operator or '('");
+    return value_.first
+               ? SyntaxError(line_, "a value that is only a comment at the end of the file",
+                             "give the setting a value, or remove it")
+               : SyntaxError(line_, "the value ends after an operator or '('", kQuoteTheValue);
   }
-  if (!Complete()) return SyntaxError(line_, "a '(' that is not closed");
+  if (!Complete()) return SyntaxError(line_, "a '(' that is not closed", kQuoteTheValue);
   if (mode_ != TMode::Stopped) mode_ = TMode::Lines;
 }
 

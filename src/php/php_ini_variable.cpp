@@ -40,27 +40,32 @@ std::size_t TPhpIniMachine::ReadFallbackVariable(std::size_t nameEnd) {
   const std::string_view run = piece_.substr(pos_ + 2, nameEnd - pos_ - 2);
   const std::size_t fallback = run.find(":-");
   const std::string_view name = run.substr(0, fallback);
-  const auto stop = [&](std::size_t end, TPhpProblem::TKind kind, std::string_view why) {
+  const auto stop = [&](std::size_t end, TPhpProblem::TKind kind, std::string_view why,
+                        std::string_view fix) {
     // Shown up to its `}` where it has one on the line.
     const std::size_t close = piece_.find_first_of("}\n\r", pos_ + 2);
     if (close != std::string_view::npos && piece_[close] == '}') end = std::max(end, close + 1);
     const std::string shown = Shown(piece_.substr(pos_, end - pos_));
-    const std::string message =
-        kind == TPhpProblem::TKind::SyntaxError
-            ? versions.Say("stop", "stops") + " reading at line " + std::to_string(line_) + ": " +
-                  shown + " is a syntax error there (" + std::string(why) + ")"
-            : versions.Say("read", "reads") + " " + shown + " on line " + std::to_string(line_) +
-                  " as a name with a fallback, " + std::string(why) + NotKnownFromThere(versions);
+    std::string message = kind == TPhpProblem::TKind::SyntaxError
+                              ? versions.Say("stop", "stops") + " reading at line " +
+                                    std::to_string(line_) + ": " + shown +
+                                    " is a syntax error there (" + std::string(why) + ")"
+                              : versions.Say("read", "reads") + " " + shown + " on line " +
+                                    std::to_string(line_) + " as a name with a fallback, " +
+                                    std::string(why) + NotKnownFromThere(versions, fix);
+    if (kind == TPhpProblem::TKind::SyntaxError) message.append("; ").append(fix);
     VersionProblem(versions, kind, line_, kind == TPhpProblem::TKind::SyntaxError, message);
     return std::string_view::npos;
   };
   if (name.find(']') != std::string_view::npos) {
-    return stop(nameEnd + 1, TPhpProblem::TKind::SyntaxError, "a name there holds no `]`");
+    return stop(nameEnd + 1, TPhpProblem::TKind::SyntaxError, "a name there holds no `]`",
+                "remove the `]`");
   }
   if (fallback == std::string_view::npos) return nameEnd;
   if (name.size() < 2) {
     return stop(pos_ + 2 + fallback + 2, TPhpProblem::TKind::SyntaxError,
-                "a name before `:-` has two bytes at least");
+                "a name before `:-` has two bytes at least",
+                "give the name before `:-` two bytes at least");
   }
   std::size_t p = pos_ + 2 + fallback + 2;
   while (p < piece_.size()) {
@@ -68,18 +73,21 @@ std::size_t TPhpIniMachine::ReadFallbackVariable(std::size_t nameEnd) {
     if (c == '}') break;
     if (c == '\'' || c == ';' || c == '\n' || c == '\r') {
       return stop(p + 1, TPhpProblem::TKind::SyntaxError,
-                  "a fallback holds no `'`, `;` or line end");
+                  "a fallback holds no `'`, `;` or line end", "remove it from the fallback");
     }
     if (c == '"' || c == '\0' || (c == '$' && p + 1 < piece_.size() && piece_[p + 1] == '{')) {
-      return stop(p + 1, TPhpProblem::TKind::Unknown, "whose fallback holds a quote or a ${...}");
+      return stop(p + 1, TPhpProblem::TKind::Unknown, "whose fallback holds a quote or a ${...}",
+                  "remove it from the fallback");
     }
     ++p;
   }
   if (p == piece_.size()) {
-    return stop(p, TPhpProblem::TKind::SyntaxError, "a fallback is closed by `}` on its line");
+    return stop(p, TPhpProblem::TKind::SyntaxError, "a fallback is closed by `}` on its line",
+                "close the fallback with `}` on its line");
   }
   if (arrays_.IsGlobalArray(name)) {
-    return stop(p + 1, TPhpProblem::TKind::Unknown, "whose name is an array");
+    return stop(p + 1, TPhpProblem::TKind::Unknown, "whose name is an array",
+                "name a setting of a single value");
   }
   return p;
 }
@@ -89,7 +97,7 @@ bool TPhpIniMachine::ReadVariable(TTarget target) {
   std::size_t p = pos_ + 2;
   while (p < piece_.size() && !In(kVariableStops, piece_[p])) ++p;
   if (p < piece_.size() && piece_[p] == '\0') {
-    Unknown(line_, "a NUL byte inside ${...}");
+    Unknown(line_, "a NUL byte inside ${...}", "remove the NUL byte");
     return false;
   }
   // PHP 8.3 and later may read it otherwise; where they read a fallback and on, they name only
@@ -101,12 +109,15 @@ bool TPhpIniMachine::ReadVariable(TTarget target) {
   // Where 8.3 and later read a fallback on, only the versions before them meet what follows.
   const TPhpVersions nameReaders = readOn ? live_.Without(kWithFallback) : live_;
   if (p == pos_ + 2 || p == piece_.size() || piece_[p] != '}') {
-    SyntaxError(line_, "a ${...} that is not a name closed by '}' on its line", nameReaders);
+    SyntaxError(line_, "a ${...} that is not a name closed by '}' on its line",
+                "write it as ${NAME} on one line, or put the value in double quotes with a `\\`"
+                " ahead of the `$`",
+                nameReaders);
     if (!readOn) return false;
     p = fallbackEnd;
   } else if (arrays_.IsGlobalArray(name)) {
     NoStart(line_, "${" + std::string(name) + "} names an array", "it runs out of memory",
-            nameReaders);
+            "name a setting of a single value in the ${...}, or remove it", nameReaders);
   }
   if (mode_ == TMode::Stopped) return false;
   if (target == TTarget::Key) {

@@ -13,6 +13,13 @@ std::string_view TrimmedOfControlsAndBlanks(std::string_view text) {
   return text;
 }
 
+// True when `text` ends in a '$' that pairs with nothing after it: the last of an odd run of '$'.
+bool EndsInALoneDollar(std::string_view text) {
+  std::size_t run = 0;
+  while (run < text.size() && text[text.size() - 1 - run] == '$') ++run;
+  return run % 2 == 1;
+}
+
 }  // namespace
 
 bool PhpReadsOtherwiseAfterASpace(std::string_view trimmedLine) {
@@ -42,6 +49,26 @@ bool PhpMayReadAsScopingHeader(std::string_view line) {
   }
   t = TrimmedOfControlsAndBlanks(t);
   return (t.empty() || t[0] == ';') && PhpHeaderScopes(name);
+}
+
+bool PhpReadsOtherwiseWithoutEndBlanks(std::string_view line) {
+  std::size_t end = line.size();
+  while (end > 0 && static_cast<unsigned char>(line[end - 1]) <= 0x20) --end;
+  if (end == line.size()) return false;  // no blanks at the end
+  std::string_view kept = line.substr(0, end);
+  if (kept.ends_with('\\')) kept.remove_suffix(1);  // "$\" takes the byte after it too
+  return EndsInALoneDollar(kept);
+}
+
+TPhpLastLineNeed PhpLastLineNeed(std::string_view line) {
+  const std::string_view trimmed = TrimmedOfControlsAndBlanks(line);
+  if (!trimmed.empty() && trimmed[0] != '[' && trimmed.find('=') == std::string_view::npos &&
+      line[0] != ' ' && PhpReadsOtherwiseAfterASpace(trimmed)) {
+    return TPhpLastLineNeed::SpaceAhead;
+  }
+  const bool value = line.find('=') != std::string_view::npos;
+  return value && EndsInALoneDollar(line) ? TPhpLastLineNeed::FinalDollarDropped
+                                          : TPhpLastLineNeed::Nothing;
 }
 
 }  // namespace velmora

@@ -18,4 +18,15 @@ bool PhpReadsOtherwiseAfterASpace(std::string_view trimmedLine);
 // no header.
 bool PhpMayReadAsScopingHeader(std::string_view line);
 
+// True for a line whose blanks at the end PHP reads as part of its value: without them it ends in
+// a '$' (or "$\") that pairs with the line end, and PHP joins the next line to the value.
+bool PhpReadsOtherwiseWithoutEndBlanks(std::string_view line);
+
+// What the last line of a text, one without a line end, needs for PHP to read it alike once a line
+// end and more lines follow it. A bare On/Off word alone there is no syntax error, elsewhere it is
+// but after a space; a '$' that ends the text, which PHP drops from a value, would pair with the
+// line end.
+enum class TPhpLastLineNeed { Nothing, SpaceAhead, FinalDollarDropped };
+TPhpLastLineNeed PhpLastLineNeed(std::string_view line);
+
 }  // namespace velmora

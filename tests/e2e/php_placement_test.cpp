@@ -166,10 +166,10 @@ TEST(PhpPlacementProperty, PhpReadsTheBundleAndEverythingElseAsBefore) {
 // A last line without a line end, which PHP reads to the end of the file and the layout ends.
 struct LastLineCase {
   const char* line;
-  const char* readAfter;  // what PHP reads as b after the tool's "[OK]"; null: the tool refuses
+  const char* readAfter;  // what PHP reads as b after the tool's "[OK]"
 };
 
-TEST(PhpPlacement, ALastLineWithoutALineEndKeepsWhatPhpReadsOrIsRefused) {
+TEST(PhpPlacement, ALastLineWithoutALineEndKeepsWhatPhpReads) {
   if (!HasPhp()) GTEST_SKIP() << "needs a native build and PHP 8.2";
   const std::vector<LastLineCase> cases = {
       {"b = \"x \" ", "x "},  // blanks after the closing quote were never the value's
@@ -177,8 +177,12 @@ TEST(PhpPlacement, ALastLineWithoutALineEndKeepsWhatPhpReadsOrIsRefused) {
       {"b = \"x \" ; c ", "x "},  // nor before a comment
       {"b = 'x ' ", "x "},        // after a raw quote PHP keeps them only at the end of the file
       {"b = x ", "x"},            // so after a bare value, which the layout trims
-      // A bare word is no syntax error just before the end of the file; with a line end it is.
-      {"yes", nullptr},
+      // A bare word alone is no syntax error just before the end of the file; with a line end it
+      // is, but for one after a space.
+      {"yes", "1"},
+      {"b = x$", "x"},  // PHP drops a '$' that ends the file; with a line end it would pair
+      {"b = x$ ", "x$ "},
+      {"b = x$ \nc = 1", "x$ "},  // the blank pairs with the '$', which trimmed joins the next line
   };
   const std::string head = "[curl]\ncurl.cainfo = a\n[openssl]\nopenssl.cafile = b\n[x]\nb = 1\n";
   TTempDir files;
@@ -197,23 +201,16 @@ TEST(PhpPlacement, ALastLineWithoutALineEndKeepsWhatPhpReadsOrIsRefused) {
     for (const std::string& name : php.Entries()) RemoveTree(php.At(name));
     WriteFileBytes(php.At("php.ini"), head + cases[i].line);
     const TRunResult run = php.Run();
-    if (cases[i].readAfter == nullptr) {
-      EXPECT_NE(run.out.find("[ERROR]"), std::string::npos) << run.out;
-      EXPECT_EQ(ReadFileBytes(php.At("php.ini")), head + cases[i].line);
-      continue;
-    }
     EXPECT_EQ(run.out, php.Banner() + php.OkLine());
     outputs.push_back(files.Join("out" + std::to_string(i) + ".ini"));
     WriteFileBytes(outputs.back(), ReadFileBytes(php.At("php.ini")));
   }
   const std::vector<TPhpReading> after = ReadWithPhp(outputs, {"b"});
-  for (std::size_t i = 0, k = 0; i < cases.size(); ++i) {
-    if (cases[i].readAfter == nullptr) continue;
+  ASSERT_EQ(after.size(), cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(cases[i].line);
-    ASSERT_LT(k, after.size());
-    EXPECT_EQ(after[k].complaints, "");
-    EXPECT_EQ(after[k].values.at("b"), cases[i].readAfter);
-    ++k;
+    EXPECT_EQ(after[i].complaints, "");
+    EXPECT_EQ(after[i].values.at("b"), cases[i].readAfter);
   }
 }
 

@@ -297,20 +297,43 @@ TEST(PhpIniReadingEvents, ReportLinesAndOffsetsOfWhatSpansLines) {
 }
 
 TEST(PhpIniReadingEvents, ProblemsNameTheLineAndWhatPhpDoes) {
-  EXPECT_EQ(EventsOf({"a = 1\n[\nb = 2\n"}),
-            "set \"a\" = \"1\" lines 1-1 bytes 0-5\n"
-            "problem 0 2-0 warns: line 2 has a syntax error (a '[' header that is not closed on "
-            "its line), so PHP ignores every setting after it\n");
-  EXPECT_EQ(EventsOf({"[mail function]\nsendmail_from = o'neil@example.com\n[curl]\n"}),
-            "section \"mail function\" lines 1-1 bytes 0-15\n"
-            "set \"sendmail_from\" = \"o\" lines 2-3 bytes 16-57\n"
-            "problem 1 2-0: line 2 holds a ' that is never closed, so PHP silently stops reading "
-            "there: no setting after it exists\n");
-  EXPECT_EQ(EventsOf({"a = o'neil\nb = 1\nc = x'y\n"}),
-            "problem 2 1-3: line 1 holds a ' that PHP reads as the start of a quote closed only on "
-            "line 3, so lines 1 to 3 make one value\n"
-            "set \"a\" = \"oneil\\nb = 1\\nc = xy\" lines 1-3 bytes 0-24\n");
-  EXPECT_EQ(EventsOf({"a = ${X}\n"}), "set \"a\" = \"${X}\" (inexact) lines 1-1 bytes 0-8\n");
+  const struct {
+    std::string_view text;
+    std::string_view events;
+  } cases[] = {
+      {"a = 1\n[\nb = 2\n",
+       "set \"a\" = \"1\" lines 1-1 bytes 0-5\n"
+       "problem 0 2-0 warns: line 2 has a syntax error (a '[' header that is not closed on its "
+       "line), so PHP ignores every setting after it; close the header with ']' on its line, or "
+       "put ';' ahead of it to make the line a comment\n"},
+      {"[mail function]\nsendmail_from = o'neil@example.com\n[curl]\n",
+       "section \"mail function\" lines 1-1 bytes 0-15\n"
+       "set \"sendmail_from\" = \"o\" lines 2-3 bytes 16-57\n"
+       "problem 1 2-0: line 2 holds a ' that is never closed, so PHP silently stops reading "
+       "there: no setting after it exists; put the value in double quotes\n"},
+      {"a = o'neil\nb = 1\nc = x'y\n",
+       "problem 2 1-3: line 1 holds a ' that PHP reads as the start of a quote closed only on "
+       "line 3, so lines 1 to 3 make one value; put the value on line 1 in double quotes\n"
+       "set \"a\" = \"oneil\\nb = 1\\nc = xy\" lines 1-3 bytes 0-24\n"},
+      // Where a '$' at a line end joined the line of the error to the value, the '$' is to
+      // blame; a later statement's error is its own.
+      {"a = x$\nb$\nc = 1\nd = 2\n",
+       "set \"a\" = \"x$\\nb$\\nc \" lines 1-3 bytes 0-15\n"
+       "problem 0 3-0 warns: line 1 ends in `$`, which PHP joins to the next line; remove it or "
+       "quote the value\n"},
+      {"a = x$\nb\n=\n",
+       "set \"a\" = \"x$\\nb\" lines 1-2 bytes 0-8\n"
+       "problem 0 3-0 warns: line 3 has a syntax error (unexpected '=' where a name should "
+       "begin), so PHP ignores every setting after it; remove the '=' or put a name ahead of it\n"},
+      // A double quote left open runs on to the first quote of a later line, and the one opened
+      // there is never closed: the line that opened the first is named.
+      {"a = \"x\nb = \"y\"\n",
+       "problem 1 2-0 warns: line 1 opens a double quote that PHP closes only on line 2, at the "
+       "first quote there, and a quote opened on line 2 is then never closed, so PHP reads the "
+       "rest of the file as one value and fails with a syntax error; close the quote on line 1\n"},
+      {"a = ${X}\n", "set \"a\" = \"${X}\" (inexact) lines 1-1 bytes 0-8\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(EventsOf({c.text}), c.events) << c.text;
 }
 
 // A value past 1 MiB is described by its length and a hash, however it is read: ended by a line

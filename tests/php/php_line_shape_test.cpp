@@ -42,5 +42,35 @@ TEST(PhpLineShape, AScopingHeaderMayStandWithACommentOrInQuotes) {
   }
 }
 
+TEST(PhpLineShape, BlanksAfterALoneDollarAreReadAsPartOfTheValue) {
+  const TLineCase cases[] = {
+      {"a = x$ ", true},   {"a = x$\t", true},  {"a = x$\\ ", true},  // "$\" pairs with a blank too
+      {"a = x$$$ ", true}, {"a = x$$ ", false},                       // "$$" is a pair already
+      {"a = x$", false},   {"a = x ", false},   {"a = x\\ ", false}, {"", false},
+  };
+  for (const TLineCase& c : cases) {
+    EXPECT_EQ(PhpReadsOtherwiseWithoutEndBlanks(c.line), c.expected) << c.line;
+  }
+}
+
+TEST(PhpLineShape, ALastLineNeedsASpaceOrLosesItsDollarToBeReadAlikeWithALineEnd) {
+  const struct {
+    std::string_view line;
+    TPhpLastLineNeed need;
+  } cases[] = {
+      {"On", TPhpLastLineNeed::SpaceAhead},
+      {"\tnull ", TPhpLastLineNeed::SpaceAhead},  // the layout trims the tab
+      {" On", TPhpLastLineNeed::Nothing},         // a space already stands ahead of it
+      {"On = 1", TPhpLastLineNeed::Nothing},
+      {"[On]", TPhpLastLineNeed::Nothing},
+      {"a = x$", TPhpLastLineNeed::FinalDollarDropped},
+      {"a = x$$$", TPhpLastLineNeed::FinalDollarDropped},
+      {"a = x$$", TPhpLastLineNeed::Nothing},  // a pair, which a line end leaves alone
+      {"x$", TPhpLastLineNeed::Nothing},       // a name, no value
+      {"a = x", TPhpLastLineNeed::Nothing},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PhpLastLineNeed(c.line), c.need) << c.line;
+}
+
 }  // namespace
 }  // namespace velmora::test

@@ -84,30 +84,33 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         InputCase{"binary_garbage", Garbage(std::size_t{256} * 1024),
                   "line 1 has a syntax error (unexpected '~' where a name should begin), so PHP "
-                  "ignores every setting after it"},
+                  "ignores every setting after it; remove the '~' or put a name ahead of it"},
         // PHP's reading of a NUL byte in a bare value is erratic, and from 8.3 one where a name
         // should be ends the reading (after the header on line 1 here): no change of it can be
         // verified. A file of NUL bytes alone would hide the settings from PHP 8.3 and later.
         InputCase{"zero_bytes", "[PHP]\0\0\nkey=\0value\n\0\0\0\n[curl]\n;x\0\n\0"s,
                   "PHP 8.3 and later stop reading at line 1: a NUL byte in a name ends the reading "
-                  "there, silently, so the change cannot be verified"},
+                  "there, silently; remove the NUL byte, as what follows it is not read, so the "
+                  "change cannot be verified"},
         InputCase{"only_zero_bytes", std::string(4096, '\0'),
                   "PHP 8.3 and later stop reading at line 1: a NUL byte in a name ends the reading "
-                  "there, silently, so the change cannot be verified"},
+                  "there, silently; remove the NUL byte, as what follows it is not read, so the "
+                  "change cannot be verified"},
         InputCase{"control_bytes_and_lone_returns", "\x01\x02\r\r\r[\x7F]\r=\x1B\x08\r\x0C\x0B",
                   "line 5 has a syntax error (unexpected '=' where a name should begin), so PHP "
-                  "ignores every setting after it"},
+                  "ignores every setting after it; remove the '=' or put a name ahead of it"},
         InputCase{"brackets_and_separators", "[\n]\n=\n;\n[]\n[[]]\n==\n;=\n]x[\n[curl\ncurl]\n",
-                  "line 1 has a syntax error (a '[' header that is not closed on its line), so "
-                  "PHP ignores every setting after it"},
+                  "line 1 has a syntax error (a '[' header that is not closed on its line), so PHP "
+                  "ignores every setting after it; close the header with ']' on its line, or put "
+                  "';' ahead of it to make the line a comment"},
         InputCase{"long_line_without_line_end", "k=" + std::string(3 << 20, 'v')},
         InputCase{"malformed_utf8_without_mark", "[PHP]\nname=\xC3\x28\xFF\xFE\xED\xA0\x80\n",
                   "line 2 has a syntax error ('(' inside a value), so PHP ignores every setting "
-                  "after it"},
+                  "after it; put the whole value in double quotes"},
         InputCase{"utf8_mark_with_malformed_sequences",
                   "\xEF\xBB\xBF[PHP]\nbad=\xC3\x28 \xED\xA0\x80 \xC0\xAF\n\xFF=\xFE\ncut=\xE2\x82",
                   "line 2 has a syntax error ('(' inside a value), so PHP ignores every setting "
-                  "after it"},
+                  "after it; put the whole value in double quotes"},
         // The same malformed bytes where PHP reads them: the bytes pass unchanged.
         InputCase{"malformed_utf8_php_reads", "[PHP]\nname=\xC3\x41\xFF\xFE\xED\xA0\x80\n"}),
     [](const testing::TestParamInfo<InputCase>& info) { return std::string(info.param.name); });
