@@ -111,7 +111,8 @@ class TSiteFinder final : public TDocumentVisitor {
     const std::string_view value = entry.entry.KeyValue;
     switch (PhpLastLineNeed(entry.line)) {
       case TPhpLastLineNeed::SpaceAhead:
-        if (entry.entry.Loose) lastLine = {entry.ref, " " + std::string(value)};
+        // Appended, not "+": GCC 12 warns of a false overlap in the operator's copy.
+        if (entry.entry.Loose) lastLine = {entry.ref, std::string(" ").append(value)};
         break;
       case TPhpLastLineNeed::FinalDollarDropped:
         if (!entry.entry.Loose && value.ends_with('$')) {
