@@ -114,11 +114,16 @@ class TSiteFinder final : public TDocumentVisitor {
         // Appended, not "+": GCC 12 warns of a false overlap in the operator's copy.
         if (entry.entry.Loose) lastLine = {entry.ref, std::string(" ").append(value)};
         break;
-      case TPhpLastLineNeed::FinalDollarDropped:
-        if (!entry.entry.Loose && value.ends_with('$')) {
-          lastLine = {entry.ref, std::string(value.substr(0, value.size() - 1))};
+      case TPhpLastLineNeed::FinalDollarDropped: {
+        // Without the '$', a blank or control byte before it would end the value, which the
+        // layout trims when the line is read again: left to the check then.
+        const std::string_view kept = value.substr(0, value.size() - 1);
+        if (!entry.entry.Loose && value.ends_with('$') &&
+            (kept.empty() || static_cast<unsigned char>(kept.back()) > 0x20)) {
+          lastLine = {entry.ref, std::string(kept)};
         }
         break;
+      }
       case TPhpLastLineNeed::Nothing:
         break;
     }
