@@ -35,6 +35,16 @@ bool IsNormalisedForm(std::string_view written, std::string_view t) {
          written[name.size()] == '=' && written.ends_with(value);
 }
 
+// True when `written` is a form in which the trimmed last line `t` of a text without a line end
+// comes back so that PHP reads it as before once a line end follows it: a bare word after a space,
+// or a value without the '$' PHP drops at the end of the text.
+bool IsLastLineForm(std::string_view written, std::string_view t) {
+  if (written.size() == t.size() + 1 && written[0] == ' ' && written.substr(1) == t) return true;
+  if (!t.ends_with('$')) return false;
+  const std::string form = NormalisedLine(t);
+  return written.size() + 1 == form.size() && form.starts_with(written);
+}
+
 }  // namespace
 
 std::string NormalisedLine(std::string_view t) {
@@ -55,6 +65,7 @@ std::optional<std::string> FirstLostLine(std::string_view input, std::string_vie
   std::size_t number = 0;
   for (TLineCutter lines(input); !lines.Done();) {
     const std::string_view line = lines.Next();
+    const bool lastWithoutEnd = lines.Done() && input.back() != '\n' && input.back() != '\r';
     ++number;
     const std::string_view t = TrimBlanks(line);
     if (t.empty() || IsChanged(t, changedKeys)) continue;
@@ -63,6 +74,7 @@ std::optional<std::string> FirstLostLine(std::string_view input, std::string_vie
       if (written.Done()) return NormalisedLine(t);
       const std::string_view candidate = written.Next();
       if (IsNormalisedForm(candidate, t) || candidate == line) break;
+      if (lastWithoutEnd && IsLastLineForm(candidate, t)) break;
     }
   }
   return std::nullopt;
