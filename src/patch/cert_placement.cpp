@@ -116,9 +116,11 @@ class TSiteFinder final : public TDocumentVisitor {
         break;
       case TPhpLastLineNeed::FinalDollarDropped: {
         // Without the '$', a blank or control byte before it would end the value, which the
-        // layout trims when the line is read again: left to the check then.
+        // layout trims when the line is read again, and a line from '[' to a ']' before it would
+        // read again as a header: left to the check then.
         const std::string_view kept = value.substr(0, value.size() - 1);
-        if (!entry.entry.Loose && value.ends_with('$') &&
+        const bool header = TrimBlanks(entry.line).starts_with('[') && kept.ends_with(']');
+        if (!entry.entry.Loose && value.ends_with('$') && !header &&
             (kept.empty() || static_cast<unsigned char>(kept.back()) > 0x20)) {
           lastLine = {entry.ref, std::string(kept)};
         }
