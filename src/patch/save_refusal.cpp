@@ -12,7 +12,7 @@ namespace velmora {
 namespace {
 
 // What a user does where nothing in the file can be pointed at.
-constexpr std::string_view kSetByHand =
+constexpr std::string_view kSetTheBundlePathByHand =
     "set curl.cainfo and openssl.cafile to the bundle's path by hand";
 
 // The name an entry of the settings PHP ends with belongs to: the part before '['.
@@ -213,11 +213,11 @@ class TVersionVerdict {
       if (line > 0) {
         return {LineWords(line) + " sets " + key +
                 ", which PHP would not read as the bundle's path after the change; " +
-                std::string(kSetByHand)};
+                std::string(kSetTheBundlePathByHand)};
       }
       const std::string note = LongValueNote(beforeReading_, texts_.OldText());
       if (!note.empty()) return {unread + " after the change" + note};
-      return {unread + " after the change; " + std::string(kSetByHand)};
+      return {unread + " after the change; " + std::string(kSetTheBundlePathByHand)};
     }
     return {};
   }
@@ -232,7 +232,7 @@ class TVersionVerdict {
     const std::size_t line = LinesSetting(difference, texts_, version_).first;
     if (line == 0) {
       return {"after the change PHP would read a setting " + difference +
-              ", which no line of the file sets now; " + std::string(kSetByHand)};
+              ", which no line of the file sets now; " + std::string(kSetTheBundlePathByHand)};
     }
     return {LineWords(line) + " sets " + difference +
             ", which PHP would read differently once the file is rewritten; put its value in "
